@@ -7,9 +7,11 @@ packages=(
     # build
     cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev
     # tests: a real X server for the executable, the Windows resource compiler, formatting
-    xvfb xauth x11-utils binutils-mingw-w64-x86-64 clang-format
+    xvfb xauth x11-utils libx11-dev binutils-mingw-w64-x86-64 clang-format
     # memory checks
     valgrind
+    # benchmarks: the X client that sees the window mapped
+    libxcb1-dev
 )
 
 missing=()
