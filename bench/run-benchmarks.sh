@@ -5,18 +5,20 @@
 #      same Qt, Fusion style), from exec until the window is mapped on an Xvfb server, runs
 #      alternating, with the peak resident set of each.
 #   2. Instructions from exec until the program sits idle after its first frame (callgrind on
-#      the offscreen platform, stopped after a fixed wait): a figure that load does not move.
+#      the offscreen platform, stopped once its count stops growing): a figure that load does
+#      not move.
 #   3. Interaction: each user operation with its repaint, beside the floors of the same run.
 #
 # BUILD_DIR picks the build folder (default build-bench); further arguments go to cmake.
-# STARTUP_RUNS (default 15) and CALLGRIND_SECONDS (default 20) tune parts 1 and 2.
+# STARTUP_RUNS (default 15) sets the runs of part 1; CALLGRIND_SECONDS (default 60) bounds
+# each program's run in part 2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-dependencies.sh
 build_dir=${BUILD_DIR:-build-bench}
 startup_runs=${STARTUP_RUNS:-15}
-callgrind_seconds=${CALLGRIND_SECONDS:-20}
+callgrind_seconds=${CALLGRIND_SECONDS:-60}
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" \
@@ -44,14 +46,37 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
 
 echo
 echo "== 2. Instructions from exec until idle after the first frame (target: ratio <= 1.5)"
-# Both run at once: an instruction count does not depend on the load. timeout interrupts each
-# after the wait; callgrind writes its counts when the program ends.
-for program in "$baseline" "$pellidor"; do
+# callgrind's running count, read through its gdbserver; empty when it cannot be read.
+running_count() {
+    callgrind_control -e "$1" 2>/dev/null | awk '/Th 1/ { gsub(",", "", $3); print $3 }'
+}
+# Runs the program under callgrind on the offscreen platform until its count stops moving
+# (less than 0.05 % more in 2 s: the event loop sleeps after the first frame), or for at most
+# CALLGRIND_SECONDS; SIGTERM then ends it and callgrind writes its totals. (Not SIGINT:
+# a background job of a script starts with SIGINT ignored.)
+count_instructions() {
+    local program=$1 name
     name=$(basename "$program")
-    QT_QPA_PLATFORM=offscreen timeout -s INT "$callgrind_seconds" \
-        valgrind --tool=callgrind --callgrind-out-file="$work/$name.callgrind" "$program" \
-        >"$work/$name.log" 2>&1 &
-done
+    QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind \
+        --callgrind-out-file="$work/$name.callgrind" "$program" >"$work/$name.log" 2>&1 &
+    local pid=$! waited=4 previous=0 now
+    sleep 4
+    while [ "$waited" -lt "$callgrind_seconds" ]; do
+        sleep 2
+        waited=$((waited + 2))
+        now=$(running_count "$pid")
+        if [ -n "$now" ] && [ "$previous" -gt 0 ] && [ $((now - previous)) -lt $((now / 2000)) ]; then
+            break
+        fi
+        previous=${now:-0}
+    done
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" || true
+    echo "$waited" >"$work/$name.waited"
+}
+# Both at once: an instruction count does not depend on the load.
+count_instructions "$baseline" &
+count_instructions "$pellidor" &
 wait
 declare -A instructions
 for program in "$baseline" "$pellidor"; do
@@ -63,11 +88,11 @@ for program in "$baseline" "$pellidor"; do
         exit 1
     fi
     instructions[$name]=$total
-    printf '  %-16s %16s instructions\n' "$name" "$(with_commas "$total")"
+    printf '  %-16s %16s instructions (stopped after %s s)\n' "$name" "$(with_commas "$total")" \
+        "$(cat "$work/$name.waited")"
 done
 awk -v p="${instructions[pellidor]}" -v b="${instructions[bench_baseline]}" \
-    -v s="$callgrind_seconds" \
-    'BEGIN { printf "  ratio pellidor/bench_baseline: %.2f (offscreen, stopped after %s s)\n", p / b, s }'
+    'BEGIN { printf "  ratio pellidor/bench_baseline: %.2f\n", p / b }'
 
 echo
 echo "== 3. Interaction (targets: digit press <= 1.2 x the bare label; Dark Mode toggle <= 16.7 ms)"

@@ -300,7 +300,9 @@ void printRow(const std::string &name, const std::vector<RunResult> &runs)
         rss.push_back(static_cast<double>(run.peakRssKiB));
     }
     const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
-    std::printf("  %-16s %10.1f %9.1f-%-9.1f %12.1f\n", name.c_str(), median(times), *lo, *hi,
+    char range[64];
+    std::snprintf(range, sizeof range, "%.1f-%.1f", *lo, *hi);
+    std::printf("  %-16s %10.1f %17s %13.1f\n", name.c_str(), median(times), range,
                 median(rss) / 1024.0);
 }
 
@@ -330,7 +332,7 @@ int main(int argc, char *argv[])
     std::printf("Start-up, exec -> window mapped (X server), %d alternating runs each after %d "
                 "warm-up pairs\n",
                 options.runs, options.warmup);
-    std::printf("  %-16s %10s %19s %12s\n", "program", "median ms", "min-max ms", "peak RSS MiB");
+    std::printf("  %-16s %10s %17s %13s\n", "program", "median ms", "min-max ms", "peak RSS MiB");
     printRow(baselineName, baselineRuns);
     printRow(programName, programRuns);
 

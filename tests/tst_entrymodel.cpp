@@ -7,6 +7,7 @@
 //   PELLIDOR_MODEL_ACTIONS  number of actions (default 4000)
 //   PELLIDOR_MODEL_CLICK    "mouse" (default): QTest::mouseClick on the widgets;
 //                           "direct": QAbstractButton::click(), the same signals, much faster
+//   PELLIDOR_MODEL_SHRINK_SECONDS  time allowed for shrinking a divergence (default 90)
 //
 // On a divergence the test prints the seed, the action and both sides, then shrinks the
 // sequence on fresh windows and prints the shortest one it found that still diverges.
@@ -25,8 +26,10 @@
 #include <QStyleFactory>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <deque>
+#include <iterator>
 
 #ifdef Q_OS_LINUX
 #include <unistd.h>
@@ -49,16 +52,20 @@ constexpr qint64 SecondMemoryCheckpoint = 1000000;
 constexpr qint64 AllowedGrowthBytes = 1024 * 1024;
 
 // The shrinker stops after this long and reports the shortest sequence found so far.
-constexpr qint64 MaxShrinkMilliseconds = 90 * 1000;
+constexpr int DefaultShrinkSeconds = 90;
 
 enum class Clicking { Mouse, Direct };
 
+// The actions as a user would press them, e.g. "1 5 4 = [UK] [eAG] 7". A sequence that could
+// not be shrunk is cut short; its seed reproduces it in full.
 QString sequenceText(const QList<Action> &actions)
 {
+    constexpr qsizetype MaxShown = 5000;
     QStringList names;
-    names.reserve(actions.size());
-    for (Action action : actions)
-        names.append(EntryModel::actionName(action));
+    for (qsizetype i = 0; i < qMin(actions.size(), MaxShown); ++i)
+        names.append(EntryModel::actionName(actions.at(i)));
+    if (actions.size() > MaxShown)
+        names.append(QStringLiteral("... (%1 more)").arg(actions.size() - MaxShown));
     return names.join(QLatin1Char(' '));
 }
 
@@ -76,13 +83,18 @@ public:
         if (random.bounded(DarkModeOneIn) == 0)
             return Action::DarkModeBox;
         // Now and then start afresh, so that a run does not stay in one regime; never in the
-        // middle of a plan, or the long unit-switch runs would never reach their end.
+        // middle of a plan, and not at once after a long one, so that the state a long run of
+        // unit switches reaches ("inf", a 300-digit text) is explored too.
         if (--untilReset <= 0 && pending.empty()) {
             untilReset = 200 + int(random.bounded(201));
             return Action::Clear;
         }
-        if (pending.empty())
+        if (pending.empty()) {
             plan(model);
+            const int planned = int(pending.size());
+            if (untilReset < planned + 50)
+                untilReset = planned + 50 + int(random.bounded(150));
+        }
         const Action action = pending.front();
         pending.pop_front();
         return action;
@@ -117,7 +129,7 @@ private:
             return;
         }
         const int pick = int(random.bounded(1000));
-        if (pick < 4) {
+        if (pick < 7) {
             planUnitSwitchRun(model, true, 280 + int(random.bounded(60)));
         } else if (pick < 50) {
             planUnitSwitchRun(model, true, 1 + int(random.bounded(24)));
@@ -155,10 +167,10 @@ private:
     void planNumber(const EntryModel &model)
     {
         static const char *const worthTyping[] = {
-                "7",    "6.5",   "9.75",   "1",    "1.63", "999.99", "53",   "48",   "154",
-                "144",  "100",   "8",      "8.56", "10",   "2",      "2.15", "2.14", "2.16",
-                "0.05", "0",     "0.",     "00",   "05",   ".529",   "1234", "1..",  "123.456",
-                "0.01", "5.",    "999",    "0.5",  "2.1",  "18",     "0.09", "1.5",  "99.99"};
+                "7",    "6.5", "9.75", "1",    "1.63", "999.99", "53",   "48",   "154",
+                "144",  "100", "8",    "8.56", "10",   "2",      "2.15", "2.14", "2.16",
+                "0.05", "0",   "0.",   "00",   "05",   ".529",   "1234", "1..",  "123.456",
+                "0.01", "5.",  "999",  "0.5",  "2.1",  "18",     "0.09", "1.5",  "99.99"};
         if (!model.justCalculated && !model.input.isEmpty() && chance(60))
             push(Action::Clear);
         if (chance(40)) {
@@ -202,11 +214,14 @@ private:
     // the text shrinks towards "0.00" or a negative value.
     void planUnitSwitchRun(const EntryModel &model, bool growing, int steps)
     {
+        // Below about 2.4 % the step to mmol/mol (x 10.93 - 23.5) shrinks the value or makes it
+        // negative, and a negative text is never converted again.
+        const double lowest = growing ? 3 : 0;
         bool ok = false;
         const double value = model.input.toDouble(&ok);
-        if (model.input.isEmpty() || !ok || value <= 0) {
+        if (model.input.isEmpty() || !ok || value <= lowest) {
             push(Action::Clear);
-            pushText(QString::number(1 + random.bounded(999)));
+            pushText(QString::number(3 + random.bounded(997)));
         }
         Mode mode = model.mode;
         bool uk = model.ukUnits;
@@ -272,8 +287,8 @@ public:
             control->click();
     }
 
-    // The fields in which the window and the model differ, as "name: model / window" lines;
-    // empty when they agree.
+    // The fields in which the window and the model differ, one line each; empty when they
+    // agree.
     QString differenceFrom(const EntryModel &model) const
     {
         if (agreesWith(model))
@@ -294,11 +309,13 @@ public:
                                  QString::fromLatin1(name).leftJustified(22), modelValue,
                                  windowValue);
         };
-        auto yesNo = [](bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); };
+        auto yesNo = [](bool value) {
+            return value ? QStringLiteral("yes") : QStringLiteral("no");
+        };
         auto modeName = [](int mode) {
-            return mode == 0 ? QStringLiteral("CalculateEag")
-                             : mode == 1 ? QStringLiteral("CalculateHbA1c")
-                                         : QString::number(mode);
+            return mode == 0    ? QStringLiteral("CalculateEag")
+                    : mode == 1 ? QStringLiteral("CalculateHbA1c")
+                                : QString::number(mode);
         };
         row("input caption", model.inputCaption, inspector.inputCaptionLabel()->text());
         row("input value", model.inputValue, inspector.inputValueLabel()->text());
@@ -320,19 +337,19 @@ public:
 private:
     bool agreesWith(const EntryModel &model) const
     {
-        return model.inputValue == inspector.inputValueLabel()->text()
-                && model.result1Value == inspector.result1ValueLabel()->text()
-                && model.result2Value == inspector.result2ValueLabel()->text()
-                && model.inputCaption == inspector.inputCaptionLabel()->text()
-                && model.result1Caption == inspector.result1CaptionLabel()->text()
-                && model.result2Caption == inspector.result2CaptionLabel()->text()
-                && model.input == inspector.input()
-                && model.justCalculated == inspector.justCalculated()
-                && int(model.mode) == int(inspector.mode())
-                && int(model.mode) == inspector.modeGroup()->checkedId()
-                && model.ukUnits == inspector.useUkUnits()
-                && model.ukUnits == inspector.ukCheckBox()->isChecked()
-                && model.dark == darkModeChecked();
+        return model.inputValue == inspector.inputValueLabel()->text() &&
+                model.result1Value == inspector.result1ValueLabel()->text() &&
+                model.result2Value == inspector.result2ValueLabel()->text() &&
+                model.inputCaption == inspector.inputCaptionLabel()->text() &&
+                model.result1Caption == inspector.result1CaptionLabel()->text() &&
+                model.result2Caption == inspector.result2CaptionLabel()->text() &&
+                model.input == inspector.input() &&
+                model.justCalculated == inspector.justCalculated() &&
+                int(model.mode) == int(inspector.mode()) &&
+                int(model.mode) == inspector.modeGroup()->checkedId() &&
+                model.ukUnits == inspector.useUkUnits() &&
+                model.ukUnits == inspector.ukCheckBox()->isChecked() &&
+                model.dark == darkModeChecked();
     }
 
     MainWindow window;
@@ -348,6 +365,20 @@ void flushEvents()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// AddressSanitizer holds freed memory back in its quarantine, so resident memory grows there
+// without a leak; LeakSanitizer watches for leaks in that build instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ResidentMemoryIsMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ResidentMemoryIsMeaningful = false;
+#else
+constexpr bool ResidentMemoryIsMeaningful = true;
+#endif
+#else
+constexpr bool ResidentMemoryIsMeaningful = true;
+#endif
 
 // Resident memory of this process in bytes, or -1 where /proc is not available.
 qint64 residentBytes()
@@ -369,7 +400,7 @@ qint64 residentBytes()
 QtMessageHandler previousHandler = nullptr;
 void dropDebugMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type != QtDebugMsg)
+    if (type != QtDebugMsg && previousHandler)
         previousHandler(type, context, message);
 }
 
@@ -397,7 +428,7 @@ qsizetype firstDivergence(const QList<Action> &actions, Clicking clicking, bool 
 class Shrinker
 {
 public:
-    explicit Shrinker(Clicking clicking) : clicking(clicking) { }
+    Shrinker(Clicking clicking, int seconds) : clicking(clicking), allowedMs(seconds * 1000LL) { }
 
     // A short sequence that still makes the window and the model differ, found by removing
     // chunks of halving size, down to single actions, while the divergence remains (delta
@@ -406,8 +437,9 @@ public:
     {
         previousHandler = qInstallMessageHandler(dropDebugMessages);
         budget.start();
-        // A hidden window clicked directly replays many times faster, since nothing is
-        // painted; the slower ways only when the divergence needs them.
+        actions = startAtClear(actions);
+        // A hidden window clicked directly replays faster, since nothing is painted; the way
+        // the run clicked only when the divergence needs it.
         const Clicking requested = clicking;
         clicking = Clicking::Direct;
         shown = false;
@@ -415,7 +447,7 @@ public:
             clicking = requested;
             shown = true;
         }
-        actions = startAtClear(actions);
+        actions = withoutNeedlessKinds(actions);
 
         qsizetype chunk = qMax<qsizetype>(actions.size() / 2, 1);
         while (!outOfTime()) {
@@ -442,10 +474,10 @@ public:
     }
 
     int replayCount() const { return replays; }
-    bool stoppedEarly() const { return budget.hasExpired(MaxShrinkMilliseconds); }
+    bool stoppedEarly() const { return outOfTime(); }
 
 private:
-    bool outOfTime() const { return budget.hasExpired(MaxShrinkMilliseconds); }
+    bool outOfTime() const { return budget.hasExpired(allowedMs); }
 
     // Cuts `candidate` after its first divergence when it has one.
     bool stillDiverges(QList<Action> &candidate)
@@ -456,6 +488,19 @@ private:
             return false;
         candidate.resize(divergence + 1);
         return true;
+    }
+
+    // Whole kinds of action are often beside the point ("=" in a run of unit switches, the
+    // Dark Mode box): one replay each tries without them all.
+    QList<Action> withoutNeedlessKinds(QList<Action> actions)
+    {
+        for (int kind = 0; kind < EntryModel::ActionCount && !outOfTime(); ++kind) {
+            QList<Action> candidate = actions;
+            candidate.removeAll(Action(kind));
+            if (candidate.size() < actions.size() && stillDiverges(candidate))
+                actions = candidate;
+        }
+        return actions;
     }
 
     // After "C" only the mode and the unit system are left of the past: a few clicks on a
@@ -490,6 +535,7 @@ private:
     }
 
     Clicking clicking;
+    qint64 allowedMs;
     bool shown = true;
     int replays = 0;
     QElapsedTimer budget;
@@ -532,6 +578,7 @@ private:
     quint32 seed = DefaultSeed;
     qint64 actionCount = DefaultActionCount;
     Clicking clicking = Clicking::Mouse;
+    int shrinkSeconds = DefaultShrinkSeconds;
 };
 
 void TestEntryModel::initTestCase()
@@ -547,6 +594,9 @@ void TestEntryModel::initTestCase()
     QVERIFY2(click == QLatin1String("mouse") || click == QLatin1String("direct"),
              "PELLIDOR_MODEL_CLICK must be \"mouse\" or \"direct\"");
     clicking = click == QLatin1String("mouse") ? Clicking::Mouse : Clicking::Direct;
+    if (qEnvironmentVariableIsSet("PELLIDOR_MODEL_SHRINK_SECONDS"))
+        shrinkSeconds = qEnvironmentVariable("PELLIDOR_MODEL_SHRINK_SECONDS").toInt(&ok);
+    QVERIFY2(ok && shrinkSeconds >= 0, "PELLIDOR_MODEL_SHRINK_SECONDS must be a count of seconds");
 
     // The look the program starts with, so that the widgets have their real sizes.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -599,7 +649,7 @@ void TestEntryModel::windowFollowsModel()
                 actions.append(again.next(replayModel));
                 replayModel.apply(actions.last());
             }
-            Shrinker shrinker(clicking);
+            Shrinker shrinker(clicking, shrinkSeconds);
             const QList<Action> shortest = shrinker.shrink(actions);
 
             WindowUnderTest fresh(clicking, true);
@@ -608,15 +658,20 @@ void TestEntryModel::windowFollowsModel()
                 freshModel.apply(a);
                 fresh.perform(a);
             }
+            const QString state = fresh.differenceFrom(freshModel).isEmpty()
+                    ? QStringLiteral("  (no divergence on a shown window clicked this way)\n") +
+                            fresh.describe(freshModel)
+                    : fresh.describe(freshModel);
             qInfo().noquote() << QStringLiteral("Shortest reproducing sequence (%1 actions, "
                                                 "%2 replays%3), from a new window:\n  %4\n"
                                                 "after which model and window show:\n%5")
                                          .arg(shortest.size())
                                          .arg(shrinker.replayCount())
                                          .arg(shrinker.stoppedEarly()
-                                                      ? QStringLiteral(", stopped at the time limit")
+                                                      ? QStringLiteral(
+                                                                ", stopped at the time limit")
                                                       : QString(),
-                                              sequenceText(shortest), fresh.describe(freshModel));
+                                              sequenceText(shortest), state);
             QFAIL(qPrintable(QStringLiteral("window and model differ (seed %1): %2")
                                      .arg(seed)
                                      .arg(sequenceText(shortest))));
@@ -632,6 +687,8 @@ void TestEntryModel::windowFollowsModel()
                   timer.elapsed() / 1000);
             if (done == FirstMemoryCheckpoint) {
                 memoryAtFirstCheckpoint = resident;
+            } else if (!ResidentMemoryIsMeaningful) {
+                qInfo("not compared: AddressSanitizer's quarantine keeps freed memory");
             } else if (resident >= 0 && memoryAtFirstCheckpoint >= 0) {
                 QVERIFY2(resident - memoryAtFirstCheckpoint <= AllowedGrowthBytes,
                          qPrintable(QStringLiteral("resident memory grew by %1 kB")
