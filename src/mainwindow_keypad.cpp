@@ -14,7 +14,7 @@ namespace {
 
 enum class KeyKind { Digit, Function, Equals };
 
-struct KeySpec
+struct KeyDefinition
 {
     const char16_t *text;
     int row;
@@ -38,7 +38,7 @@ void MainWindow::buildKeypad(QWidget *central, QVBoxLayout *mainLayout)
     keypadLayout->setVerticalSpacing(KeySpacing);
 
     // Creation order: row by row, left to right.
-    const KeySpec keys[] = {
+    const KeyDefinition keys[] = {
             {u"7", 0, 0, KeyKind::Digit, &MainWindow::digitPressed},
             {u"8", 0, 1, KeyKind::Digit, &MainWindow::digitPressed},
             {u"9", 0, 2, KeyKind::Digit, &MainWindow::digitPressed},
@@ -55,15 +55,15 @@ void MainWindow::buildKeypad(QWidget *central, QVBoxLayout *mainLayout)
             {u".", 3, 1, KeyKind::Digit, &MainWindow::dotPressed},
     };
 
-    for (const KeySpec &spec : keys) {
-        auto *key = new QPushButton(QString::fromUtf16(spec.text), central);
+    for (const KeyDefinition &definition : keys) {
+        auto *key = new QPushButton(QString::fromUtf16(definition.text), central);
         key->setFixedSize(KeyWidth, KeyHeight);
         QFont font = key->font();
         font.setPixelSize(16);
         font.setWeight(QFont::Medium);
         key->setFont(font);
 
-        switch (spec.kind) {
+        switch (definition.kind) {
         case KeyKind::Digit:
             digitButtons.append(key);
             break;
@@ -86,8 +86,8 @@ void MainWindow::buildKeypad(QWidget *central, QVBoxLayout *mainLayout)
             }
         }
 
-        connect(key, &QPushButton::clicked, this, spec.slot);
-        keypadLayout->addWidget(key, spec.row, spec.column);
+        connect(key, &QPushButton::clicked, this, definition.slot);
+        keypadLayout->addWidget(key, definition.row, definition.column);
     }
 
     for (int column : {2, 3}) {

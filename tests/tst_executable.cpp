@@ -2,6 +2,7 @@
 // (Xvfb, no window manager), looked at and closed from outside through a small X client.
 
 #include "testsupport.h"
+#include "virtualxserver.h"
 #include "x11probe.h"
 
 #include <QColor>
@@ -23,49 +24,6 @@ const QSize FixedSize(445, 640);
 // The available area of the test screen, and the client area centred in it.
 const QSize ScreenSize(1920, 1040);
 const QRect CentredClientArea(738, 200, 445, 640);
-
-// An Xvfb of this test's own; -displayfd lets the server pick a free display number.
-class VirtualXServer
-{
-public:
-    ~VirtualXServer()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(5000)) {
-                server.kill();
-                server.waitForFinished();
-            }
-        }
-    }
-
-    // Empty on success, else what went wrong.
-    QString start()
-    {
-        const QString screen =
-                QStringLiteral("%1x%2x24").arg(ScreenSize.width()).arg(ScreenSize.height());
-        server.start(QStringLiteral(PELLIDOR_XVFB),
-                     {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
-        if (!server.waitForStarted(10000))
-            return QStringLiteral("Xvfb did not start: ") + server.errorString();
-        QElapsedTimer timer;
-        timer.start();
-        while (!server.canReadLine() && timer.elapsed() < 15000)
-            server.waitForReadyRead(500);
-        const QByteArray number = server.readLine().trimmed();
-        if (number.isEmpty())
-            return QStringLiteral("Xvfb reported no display: ") +
-                    QString::fromLocal8Bit(server.readAllStandardError());
-        name = ':' + number;
-        return QString();
-    }
-
-    QByteArray displayName() const { return name; }
-
-private:
-    QProcess server;
-    QByteArray name;
-};
 
 // One run of a program on the virtual server, with settings and runtime directories of its
 // own, so that no run sees the user's or another run's state.
@@ -176,7 +134,7 @@ void ExecutableTest::cleanup()
 
 QString ExecutableTest::startServerAndProbe()
 {
-    server = std::make_unique<VirtualXServer>();
+    server = std::make_unique<VirtualXServer>(ScreenSize);
     const QString failure = server->start();
     if (!failure.isEmpty())
         return failure;

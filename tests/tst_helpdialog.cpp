@@ -336,8 +336,8 @@ private slots:
     void longColumnScrollsAndDoneStaysVisible();
     void tallWindowKeepsLabelsAtTheTop();
     void doneIsDefaultAndAccepts();
-    void enterAcceptsThroughDone();
-    void escapeRejects();
+    void keyCloses_data();
+    void keyCloses();
     void tabStopsOnSelectableLabelsOnly();
     void clickingLinkHandsUrlToDesktop_data();
     void clickingLinkHandsUrlToDesktop();
@@ -797,35 +797,32 @@ void HelpDialogTest::doneIsDefaultAndAccepts()
     QVERIFY(!dialog.isVisible());
 }
 
-void HelpDialogTest::enterAcceptsThroughDone()
+void HelpDialogTest::keyCloses_data()
 {
-    HelpDialog dialog;
-    const HelpParts parts = partsOf(dialog);
-    QVERIFY(parts.doneButton);
-    QVERIFY(showActive(dialog));
-
-    QSignalSpy doneClicked(parts.doneButton, &QPushButton::clicked);
-    QSignalSpy accepted(&dialog, &QDialog::accepted);
-    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
-    QCOMPARE(doneClicked.count(), 1);
-    QCOMPARE(accepted.count(), 1);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QVERIFY(!dialog.isVisible());
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("doneClicks");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Enter accepts through Done")
+            << int(Qt::Key_Return) << 1 << int(QDialog::Accepted);
+    QTest::newRow("Escape rejects") << int(Qt::Key_Escape) << 0 << int(QDialog::Rejected);
 }
 
-void HelpDialogTest::escapeRejects()
+void HelpDialogTest::keyCloses()
 {
+    QFETCH(int, key);
+    QFETCH(int, doneClicks);
+    QFETCH(int, result);
     HelpDialog dialog;
     const HelpParts parts = partsOf(dialog);
     QVERIFY(parts.doneButton);
     QVERIFY(showActive(dialog));
 
     QSignalSpy doneClicked(parts.doneButton, &QPushButton::clicked);
-    QSignalSpy rejected(&dialog, &QDialog::rejected);
-    QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
-    QCOMPARE(rejected.count(), 1);
-    QCOMPARE(doneClicked.count(), 0);
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key(key));
+    QCOMPARE(doneClicked.count(), doneClicks);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(dialog.result(), result);
     QVERIFY(!dialog.isVisible());
 }
 

@@ -4,6 +4,7 @@
 // the libraries under Qt (fontconfig, GLib, D-Bus, X) are listed but cannot be ours to free.
 
 #include "testsupport.h"
+#include "virtualxserver.h"
 #include "x11probe.h"
 
 #include <QDir>
@@ -22,48 +23,6 @@ const QString ProgramTitle = QStringLiteral("Pellidor");
 constexpr int WindowTimeoutMs = 180000;
 constexpr int PaintTimeoutMs = 60000;
 constexpr int QuitTimeoutMs = 180000;
-
-// An Xvfb of this test's own; -displayfd lets the server pick a free display number.
-class VirtualXServer
-{
-public:
-    ~VirtualXServer()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(5000)) {
-                server.kill();
-                server.waitForFinished();
-            }
-        }
-    }
-
-    // Empty on success, else what went wrong.
-    QString start()
-    {
-        server.start(QStringLiteral(PELLIDOR_XVFB),
-                     {"-displayfd", "1", "-screen", "0", "1920x1040x24", "-nolisten", "tcp",
-                      "-noreset"});
-        if (!server.waitForStarted(10000))
-            return QStringLiteral("Xvfb did not start: ") + server.errorString();
-        QElapsedTimer timer;
-        timer.start();
-        while (!server.canReadLine() && timer.elapsed() < 15000)
-            server.waitForReadyRead(500);
-        const QByteArray number = server.readLine().trimmed();
-        if (number.isEmpty())
-            return QStringLiteral("Xvfb reported no display: ") +
-                    QString::fromLocal8Bit(server.readAllStandardError());
-        name = ':' + number;
-        return QString();
-    }
-
-    QByteArray displayName() const { return name; }
-
-private:
-    QProcess server;
-    QByteArray name;
-};
 
 // Who a frame of a valgrind stack trace belongs to.
 enum class Owner {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev
+    cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
     # tests: a real X server for the executable, the Windows resource compiler, formatting
     xvfb xauth x11-utils libx11-dev binutils-mingw-w64-x86-64 clang-format
     # memory checks
@@ -31,5 +31,5 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     "${missing[@]}" >/dev/null
