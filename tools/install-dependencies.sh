@@ -7,7 +7,8 @@ packages=(
     # build
     cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
     # tests: a real X server for the executable, the Windows resource compiler, formatting
-    xvfb xauth x11-utils libx11-dev binutils-mingw-w64-x86-64 clang-format
+    # (git lists the files the formatting check reads)
+    xvfb xauth x11-utils libx11-dev binutils-mingw-w64-x86-64 clang-format git
     # memory checks
     valgrind
     # benchmarks: the X client that sees the window mapped
