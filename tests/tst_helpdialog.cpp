@@ -215,37 +215,6 @@ void settle()
     }
 }
 
-// Restores an application-wide setting that a test changes.
-class ApplicationFontGuard
-{
-public:
-    ApplicationFontGuard() : saved(QApplication::font()) { }
-    ~ApplicationFontGuard() { QApplication::setFont(saved); }
-
-private:
-    QFont saved;
-};
-
-class ApplicationPaletteGuard
-{
-public:
-    ApplicationPaletteGuard() : saved(QApplication::palette()) { }
-    ~ApplicationPaletteGuard() { QApplication::setPalette(saved); }
-
-private:
-    QPalette saved;
-};
-
-class ApplicationVersionGuard
-{
-public:
-    ApplicationVersionGuard() : saved(QCoreApplication::applicationVersion()) { }
-    ~ApplicationVersionGuard() { QCoreApplication::setApplicationVersion(saved); }
-
-private:
-    QString saved;
-};
-
 // Runs inside the nested event loop of QDialog::exec(): waits for the application-modal
 // window, hands it to `whileOpen` (which looks at it and closes it), and, should it still be
 // open a while later, rejects it so that a faulty dialog fails the test instead of hanging it.
@@ -605,7 +574,8 @@ void HelpDialogTest::labelFontsFollowApplicationFont()
     // rows of the same application font.
     QList<QFont> &labelFonts = labelFontsUnder[lightUnderlinedApplicationFont];
     if (labelFonts.isEmpty()) {
-        const ApplicationFontGuard fontGuard;
+        const auto restoreFont =
+                qScopeGuard([saved = QApplication::font()] { QApplication::setFont(saved); });
         QApplication::setFont(applicationFont);
         HelpDialog dialog;
         for (QLabel *label : partsOf(dialog).labels)
@@ -653,7 +623,9 @@ void HelpDialogTest::versionLine()
     QFETCH(QString, applicationVersion);
     QFETCH(QString, shown);
 
-    const ApplicationVersionGuard versionGuard;
+    const auto restoreVersion = qScopeGuard([saved = QCoreApplication::applicationVersion()] {
+        QCoreApplication::setApplicationVersion(saved);
+    });
     QCoreApplication::setApplicationVersion(applicationVersion);
     HelpDialog dialog;
     // Read once, when the window is built.
@@ -985,7 +957,8 @@ void HelpDialogTest::setsNoStyleOfItsOwn()
 
 void HelpDialogTest::takesApplicationPalette()
 {
-    const ApplicationPaletteGuard paletteGuard;
+    const auto restorePalette =
+            qScopeGuard([saved = QApplication::palette()] { QApplication::setPalette(saved); });
     QPalette palette = QApplication::palette();
     const QColor background(0x12, 0x34, 0x56);
     const QColor text(0xff, 0xee, 0x00);
@@ -1026,7 +999,8 @@ void HelpDialogTest::kindFontsHoldUnderApplicationStyleSheet()
 {
     // The application-wide sheet names the font family for every widget; the weight and
     // underline each kind of label sets must survive it.
-    const ApplicationPaletteGuard paletteGuard;
+    const auto restorePalette =
+            qScopeGuard([saved = QApplication::palette()] { QApplication::setPalette(saved); });
     applyApplicationStyle(*qApp);
     const auto clearSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     QVERIFY(!qApp->styleSheet().isEmpty());
