@@ -321,6 +321,8 @@ private slots:
 
 private:
     HelpDialog &sharedDialog();
+    // Label `row` (counted from 1) of the shared dialog, or nullptr when the column is not whole.
+    QLabel *sharedDialogLabel(int row);
 
     UrlReceiver urlReceiver;
     // One dialog serves all rows of a data-driven test that only looks at it, or leaves
@@ -367,6 +369,12 @@ HelpDialog &HelpDialogTest::sharedDialog()
         functionOfDialog = QTest::currentTestFunction();
     }
     return *dialogOfFunction;
+}
+
+QLabel *HelpDialogTest::sharedDialogLabel(int row)
+{
+    const HelpParts parts = partsOf(sharedDialog());
+    return parts.labels.size() == LabelCount ? parts.labels.at(row - 1) : nullptr;
 }
 
 void HelpDialogTest::cleanup()
@@ -440,18 +448,16 @@ void HelpDialogTest::labelTexts()
     QFETCH(int, row);
     QFETCH(QString, text);
 
-    HelpDialog &dialog = sharedDialog();
-    const HelpParts parts = partsOf(dialog);
-    QCOMPARE(parts.labels.size(), LabelCount);
-    QCOMPARE(parts.labels.at(row - 1)->text(), text);
+    QLabel *label = sharedDialogLabel(row);
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
 }
 
 void HelpDialogTest::makersNoticeIsOnePlainLine()
 {
-    HelpDialog &dialog = sharedDialog();
-    const HelpParts parts = partsOf(dialog);
-    QCOMPARE(parts.labels.size(), LabelCount);
-    const QString notice = parts.labels.at(2)->text();
+    QLabel *noticeLabel = sharedDialogLabel(3);
+    QVERIFY(noticeLabel);
+    const QString notice = noticeLabel->text();
     QVERIFY(!notice.trimmed().isEmpty());
     QVERIFY2(!notice.contains(QLatin1Char('\n')), qPrintable(notice));
     QVERIFY2(!Qt::mightBeRichText(notice), qPrintable(notice));
@@ -470,10 +476,8 @@ void HelpDialogTest::linkRowsAreAnchorsToReservedAddresses()
     QFETCH(int, row);
     QFETCH(QString, scheme);
 
-    HelpDialog &dialog = sharedDialog();
-    const HelpParts parts = partsOf(dialog);
-    QCOMPARE(parts.labels.size(), LabelCount);
-    QLabel *label = parts.labels.at(row - 1);
+    QLabel *label = sharedDialogLabel(row);
+    QVERIFY(label);
     QCOMPARE(label->textFormat(), Qt::AutoText);
     QVERIFY2(Qt::mightBeRichText(label->text()), qPrintable(label->text()));
 
@@ -508,10 +512,8 @@ void HelpDialogTest::labelBehaviourFollowsKind()
     QFETCH(int, row);
     QFETCH(Kind, kind);
 
-    HelpDialog &dialog = sharedDialog();
-    const HelpParts parts = partsOf(dialog);
-    QCOMPARE(parts.labels.size(), LabelCount);
-    QLabel *label = parts.labels.at(row - 1);
+    QLabel *label = sharedDialogLabel(row);
+    QVERIFY(label);
     const QLabel bareLabel;
 
     QCOMPARE(label->wordWrap(), wrapsText(kind));
