@@ -27,7 +27,8 @@ constexpr int KeyWidth = 70;
 constexpr int KeyHeight = 54;
 constexpr int KeySpacing = 10;
 
-const QChar EraseToTheLeft(0x232B);
+// U+232B ERASE TO THE LEFT, the text of the backspace key.
+constexpr char16_t EraseToTheLeft[] = u"\u232B";
 
 } // namespace
 
@@ -46,7 +47,7 @@ void MainWindow::buildKeypad(QWidget *central, QVBoxLayout *mainLayout)
             {u"4", 1, 0, KeyKind::Digit, &MainWindow::digitPressed},
             {u"5", 1, 1, KeyKind::Digit, &MainWindow::digitPressed},
             {u"6", 1, 2, KeyKind::Digit, &MainWindow::digitPressed},
-            {u"\u232B", 1, 3, KeyKind::Function, &MainWindow::backspacePressed},
+            {EraseToTheLeft, 1, 3, KeyKind::Function, &MainWindow::backspacePressed},
             {u"1", 2, 0, KeyKind::Digit, &MainWindow::digitPressed},
             {u"2", 2, 1, KeyKind::Digit, &MainWindow::digitPressed},
             {u"3", 2, 2, KeyKind::Digit, &MainWindow::digitPressed},
@@ -76,9 +77,10 @@ void MainWindow::buildKeypad(QWidget *central, QVBoxLayout *mainLayout)
         }
 
         // A font without the erase glyph would show an empty key: fall back to plain ASCII.
-        if (key->text() == QString(EraseToTheLeft)) {
+        if (definition.text == EraseToTheLeft) {
             const QFontMetrics metrics(key->font());
-            if (metrics.horizontalAdvance(QString(EraseToTheLeft)) == 0 || key->text().isEmpty()) {
+            if (metrics.horizontalAdvance(QString::fromUtf16(EraseToTheLeft)) == 0 ||
+                key->text().isEmpty()) {
                 key->setText(QStringLiteral("<-"));
                 QFont fallbackFont = key->font();
                 fallbackFont.setPixelSize(14);
