@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "figurefit.h"
 #include "helpdialog.h"
 
 #include <QAction>
@@ -16,7 +17,13 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// The window cannot be resized, so each row of the display card has a fixed width.
+constexpr int WindowWidth = 445;
+constexpr int WindowHeight = 640;
 
 // The widest horizontal advance among `texts` in `font`, in pixels; 0 for an empty list.
 int maxTextWidth(const QStringList &texts, const QFont &font)
@@ -79,7 +86,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags())
     updateDisplay();
     applyTheme();
 
-    setFixedSize(445, 640);
+    setFixedSize(WindowWidth, WindowHeight);
 }
 
 MainWindow::~MainWindow() = default;
@@ -123,7 +130,7 @@ void MainWindow::buildDisplayCard(QWidget *central, QVBoxLayout *mainLayout)
 
     inputCaptionLabel = new QLabel(QStringLiteral("Enter eAG below (mg/dl)"), displayCard);
     inputValueLabel = new QLabel(QStringLiteral("0"), displayCard);
-    setFontPixelSizeAndWeight(inputValueLabel, 34, QFont::Bold);
+    setFontPixelSizeAndWeight(inputValueLabel, InputFigurePixelSize, QFont::Bold);
     inputValueLabel->setAlignment(valueAlignment);
     addDisplayRow(cardLayout, inputCaptionLabel, inputValueLabel);
 
@@ -134,13 +141,13 @@ void MainWindow::buildDisplayCard(QWidget *central, QVBoxLayout *mainLayout)
 
     result1CaptionLabel = new QLabel(QStringLiteral("NGSP HbA1c (%)"), displayCard);
     result1ValueLabel = new QLabel(QStringLiteral("0"), displayCard);
-    setFontPixelSizeAndWeight(result1ValueLabel, 20, QFont::Medium);
+    setFontPixelSizeAndWeight(result1ValueLabel, ResultFigurePixelSize, QFont::Medium);
     result1ValueLabel->setAlignment(valueAlignment);
     addDisplayRow(cardLayout, result1CaptionLabel, result1ValueLabel);
 
     result2CaptionLabel = new QLabel(QStringLiteral("IFCC HbA1c (mmol/mol)"), displayCard);
     result2ValueLabel = new QLabel(QStringLiteral("0"), displayCard);
-    setFontPixelSizeAndWeight(result2ValueLabel, 20, QFont::Medium);
+    setFontPixelSizeAndWeight(result2ValueLabel, ResultFigurePixelSize, QFont::Medium);
     result2ValueLabel->setAlignment(valueAlignment);
     addDisplayRow(cardLayout, result2CaptionLabel, result2ValueLabel);
 
@@ -173,11 +180,53 @@ void MainWindow::buildDisplayCard(QWidget *central, QVBoxLayout *mainLayout)
 
 void MainWindow::updateDisplay()
 {
-    inputValueLabel->setText(input.isEmpty() ? QStringLiteral("0") : input);
-    if (!justCalculated) {
-        result1ValueLabel->setText(QStringLiteral("0"));
-        result2ValueLabel->setText(QStringLiteral("0"));
+    showInputFigure(input.isEmpty() ? QStringLiteral("0") : input);
+    if (!justCalculated)
+        showResultFigures(QStringLiteral("0"), QStringLiteral("0"));
+}
+
+void MainWindow::showInputFigure(const QString &figure)
+{
+    showFigure(inputValueLabel, inputCaptionLabel, InputFigurePixelSize, figure);
+}
+
+void MainWindow::showResultFigures(const QString &first, const QString &second)
+{
+    showFigure(result1ValueLabel, result1CaptionLabel, ResultFigurePixelSize, first);
+    showFigure(result2ValueLabel, result2CaptionLabel, ResultFigurePixelSize, second);
+}
+
+void MainWindow::showFigure(QLabel *valueLabel, const QLabel *captionLabel, int ownPixelSize,
+                            const QString &figure)
+{
+    QFont font = valueLabel->font();
+    font.setPixelSize(ownPixelSize);
+    const FittedFigure fitted = fitFigure(figure, font, figureRoom(captionLabel));
+    // Until the theme has styled the card there is no sheet to amend, and the figures are
+    // fitted again once it has.
+    if (!valueLabel->styleSheet().isEmpty()) {
+        const QString sheet = figureSheet(valueLabel, fitted.pixelSize, ownPixelSize);
+        if (valueLabel->styleSheet() != sheet)
+            valueLabel->setStyleSheet(sheet);
     }
+    // A figure drawn smaller keeps the height of its row, so that nothing below it moves.
+    valueLabel->setMinimumHeight(fitted.pixelSize == ownPixelSize ? 0
+                                                                  : QFontMetrics(font).height());
+    valueLabel->setText(fitted.text);
+}
+
+int MainWindow::figureRoom(const QLabel *captionLabel) const
+{
+    const QMargins outer = centralWidget()->layout()->contentsMargins();
+    const QMargins card = displayCard->layout()->contentsMargins();
+    const int rowWidth = WindowWidth - outer.left() - outer.right() - card.left() - card.right();
+    // The caption keeps its whole text in the font its sheet gives it, and never less than its
+    // minimum width; the figure may take the rest of the row, less the spacing that the rows
+    // take from the card.
+    captionLabel->ensurePolished();
+    const int captionWidth =
+            std::max(captionLabel->sizeHint().width(), captionLabel->minimumWidth());
+    return rowWidth - captionWidth - displayCard->layout()->spacing();
 }
 
 void MainWindow::showHelp()

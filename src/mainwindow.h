@@ -5,7 +5,8 @@
 // the typed text `input` within the typing limits, "=" parses it and writes both converted
 // results (the arithmetic lives in conversions.h, the number format in numberformat.h), the
 // mode buttons and the "UK (IFCC)" box change how the typed text is read, and every slot ends
-// by refreshing the display card. "Dark Mode" stores the choice (appearance.h) and re-styles
+// by refreshing the display card, where a figure too wide for its row is drawn smaller
+// (figurefit.h). "Dark Mode" stores the choice (appearance.h) and re-styles
 // the application and the window's own widgets (themecolors.h). The window holds all the
 // working state; nothing here is remembered between runs but the appearance.
 //
@@ -60,6 +61,19 @@ private:
     void updateDisplay();
     void updateLabels();
     void applyTheme();
+
+    // Every figure reaches the display card through these. A figure wider than the room its
+    // row leaves beside the caption is drawn smaller, or shortened with an ellipsis
+    // (figurefit.h), so that no digit and no caption is ever cut off unseen.
+    void showInputFigure(const QString &figure);
+    void showResultFigures(const QString &first, const QString &second);
+    void showFigure(QLabel *valueLabel, const QLabel *captionLabel, int ownPixelSize,
+                    const QString &figure);
+    int figureRoom(const QLabel *captionLabel) const;
+    QString figureSheet(const QLabel *valueLabel, int pixelSize, int ownPixelSize) const;
+
+    static constexpr int InputFigurePixelSize = 34;
+    static constexpr int ResultFigurePixelSize = 20;
 
     // Tests read the widgets and the state through this one friend.
     friend class MainWindowInspector;

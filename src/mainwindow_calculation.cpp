@@ -82,8 +82,7 @@ void MainWindow::equalsPressed()
         ukResult = useUkUnits ? a1c : ngspToIfcc(a1c);
     }
 
-    result1ValueLabel->setText(formatResult(usResult));
-    result2ValueLabel->setText(formatResult(ukResult));
+    showResultFigures(formatResult(usResult), formatResult(ukResult));
     justCalculated = true;
     updateDisplay();
 }

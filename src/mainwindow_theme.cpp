@@ -92,4 +92,22 @@ void MainWindow::applyTheme()
     if (equalsButton)
         equalsButton->setStyleSheet(
                 sheet(EqualsKeySheet).arg(colors.accent, colors.pressedBackground));
+
+    // The sheets above draw every figure at its own size again; one too wide for its row is
+    // drawn smaller once more.
+    showInputFigure(inputValueLabel->text());
+    showResultFigures(result1ValueLabel->text(), result2ValueLabel->text());
+}
+
+QString MainWindow::figureSheet(const QLabel *valueLabel, int pixelSize, int ownPixelSize) const
+{
+    const ThemeColors colors = currentThemeColors();
+    QString figureSheet = valueLabel == inputValueLabel
+            ? sheet(InputValueSheet).arg(colors.primaryText)
+            : sheet(ColorOnlySheet).arg(colors.primaryText);
+    // The input value's sheet fixes its font size, so a smaller size has to be in the sheet
+    // too; declared last, it wins.
+    if (pixelSize != ownPixelSize)
+        figureSheet += QStringLiteral(" font-size: %1px;").arg(pixelSize);
+    return figureSheet;
 }
