@@ -1,22 +1,30 @@
 // The application icons as files: the two PNGs compiled into the program and the Windows .ico.
 // tools/make-icons.sh renders all of them from one SVG. These checks catch an image left behind
 // after the artwork changed, a file re-encoded by another tool (extra chunks, a palette or grey
-// pixel format, interlacing, a BMP entry in the .ico), and a resource list that no longer
-// compiles in the files that are checked in.
+// pixel format, interlacing, row filters that make every start decode slower, a BMP entry in the
+// .ico), and a resource list that no longer compiles in the files that are checked in.
+//
+// pngcheck reads the PNG structure (chunks, CRCs, header, row filters) and icotool lists the
+// icon's images; Qt decodes the pixels.
 
 #include "testsupport.h"
 
 #include <QColor>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
-#include <array>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -36,65 +44,92 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-quint32 crc32(const QByteArray &bytes)
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> entries {};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int bit = 0; bit < 8; ++bit)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[n] = c;
-        }
-        return entries;
-    }();
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes)
-        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-struct PngChunk
+struct ToolRun
 {
-    QByteArray type;
-    QByteArray data;
-    bool crcMatches = false;
+    bool finished = false;
+    int exitCode = -1;
+    QString output; // standard output
+    QString errors; // standard error, or why the tool did not run
 };
 
-// Splits a PNG file into its chunks; an empty list with a problem when the layout is broken.
-QList<PngChunk> readPngChunks(const QByteArray &png, QString *problem)
+ToolRun runTool(const QString &program, const QStringList &arguments)
 {
-    QList<PngChunk> chunks;
-    if (!png.startsWith(pngSignature)) {
-        *problem = QStringLiteral("no PNG signature");
-        return {};
+    QProcess process;
+    process.start(program, arguments);
+    ToolRun run;
+    if (!process.waitForStarted()) {
+        run.errors = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
+        return run;
     }
-    qsizetype pos = pngSignature.size();
-    while (pos < png.size()) {
-        if (png.size() - pos < 12) {
-            *problem = QStringLiteral("truncated chunk at byte %1").arg(pos);
-            return {};
-        }
-        const quint32 length = qFromBigEndian<quint32>(png.constData() + pos);
-        if (length > quint32(png.size() - pos - 12)) {
-            *problem = QStringLiteral("chunk at byte %1 runs past the end").arg(pos);
-            return {};
-        }
-        PngChunk chunk;
-        chunk.type = png.mid(pos + 4, 4);
-        chunk.data = png.mid(pos + 8, length);
-        chunk.crcMatches = qFromBigEndian<quint32>(png.constData() + pos + 8 + length) ==
-                crc32(chunk.type + chunk.data);
-        chunks.append(chunk);
-        pos += 12 + length;
-    }
-    return chunks;
+    run.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
 }
 
-struct IcoImage
+// What `pngcheck -vv` says about one PNG file.
+struct PngReport
 {
-    int directoryWidth = 0;
-    int directoryHeight = 0;
+    ToolRun run;
+    QStringList layout; // chunk types in order, a run of IDAT chunks written once
+    QString header; // e.g. "256 x 256 image, 32-bit RGB+alpha, non-interlaced"
+    QStringList compression; // the zlib line of each IDAT run, e.g. "maximum compression"
+    QList<int> rowFilters; // the filter type of every row, top to bottom
+
+    bool passed() const { return run.finished && run.exitCode == 0; }
+};
+
+PngReport checkPng(const QString &path)
+{
+    PngReport report;
+    report.run = runTool(QStringLiteral(PELLIDOR_PNGCHECK), {QStringLiteral("-vv"), path});
+    static const QRegularExpression chunkLine(QStringLiteral(R"(^  chunk (\S{4}) at offset )"));
+    static const QRegularExpression headerLine(QStringLiteral(R"(^    (\d+ x \d+ image, .*)$)"));
+    static const QRegularExpression zlibLine(QStringLiteral(R"(^    zlib: (.*)$)"));
+    static const QRegularExpression filterLine(
+            QStringLiteral(R"(^      ([0-9 ]+?)( \(\d+ out of \d+\))?$)"));
+    const QStringList lines = report.run.output.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (const QRegularExpressionMatch m = chunkLine.match(line); m.hasMatch()) {
+            const QString type = m.captured(1);
+            if (report.layout.isEmpty() || report.layout.last() != type ||
+                type != QLatin1String("IDAT"))
+                report.layout.append(type);
+        } else if (const QRegularExpressionMatch m = headerLine.match(line);
+                   m.hasMatch() && report.header.isEmpty()) {
+            report.header = m.captured(1);
+        } else if (const QRegularExpressionMatch m = zlibLine.match(line); m.hasMatch()) {
+            report.compression.append(m.captured(1));
+        } else if (const QRegularExpressionMatch m = filterLine.match(line); m.hasMatch()) {
+            const QStringList filters = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &filter : filters)
+                report.rowFilters.append(filter.toInt());
+        }
+    }
+    return report;
+}
+
+// Each PNG the suite checks: the two files and every image of the .ico, written out as stored.
+struct PngFile
+{
+    QString name;
+    QString path;
+    int size = 0;
+};
+
+// One entry of the .ico directory, read here because icotool -l reports each PNG's own size and
+// depth, not the directory's bytes (256 stored as 0, planes, reserved) nor how an image is stored.
+struct IcoEntry
+{
+    int width = 0;
+    int height = 0;
     int colourCount = 0;
     int reserved = 0;
     int planes = 0;
@@ -102,54 +137,27 @@ struct IcoImage
     QByteArray data;
 };
 
-// Reads an .ico directory and the bytes of every image it lists.
-QList<IcoImage> readIco(const QByteArray &ico, QString *problem)
+QList<IcoEntry> readIcoDirectory(const QByteArray &ico, QString *problem)
 {
-    if (ico.size() < 6) {
-        *problem = QStringLiteral("shorter than an icon header");
-        return {};
-    }
-    const auto word = [&ico](qsizetype at) {
-        return qFromLittleEndian<quint16>(ico.constData() + at);
-    };
-    const auto dword = [&ico](qsizetype at) {
-        return qFromLittleEndian<quint32>(ico.constData() + at);
-    };
-    if (word(0) != 0 || word(2) != 1) {
-        *problem = QStringLiteral("header is not that of an icon (reserved %1, type %2)")
-                           .arg(word(0))
-                           .arg(word(2));
-        return {};
-    }
-    const int count = word(4);
+    const int count = ico.size() >= 6 ? qFromLittleEndian<quint16>(ico.constData() + 4) : 0;
     if (ico.size() < 6 + 16 * count) {
-        *problem = QStringLiteral("directory of %1 entries is truncated").arg(count);
+        *problem = QStringLiteral("the directory is truncated");
         return {};
     }
-    QList<IcoImage> images;
+    QList<IcoEntry> entries;
     for (int i = 0; i < count; ++i) {
-        const qsizetype entry = 6 + 16 * i;
-        IcoImage image;
-        image.directoryWidth = quint8(ico.at(entry));
-        image.directoryHeight = quint8(ico.at(entry + 1));
-        image.colourCount = quint8(ico.at(entry + 2));
-        image.reserved = quint8(ico.at(entry + 3));
-        image.planes = word(entry + 4);
-        image.bitCount = word(entry + 6);
-        const quint32 size = dword(entry + 8);
-        const quint32 offset = dword(entry + 12);
-        if (offset < quint32(6 + 16 * count) || offset > quint32(ico.size()) ||
-            size > quint32(ico.size()) - offset) {
-            *problem = QStringLiteral("image %1 (offset %2, %3 bytes) lies outside the file")
-                               .arg(i + 1)
-                               .arg(offset)
-                               .arg(size);
+        const char *entry = ico.constData() + 6 + 16 * i;
+        const quint32 size = qFromLittleEndian<quint32>(entry + 8);
+        const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
+        if (offset > quint32(ico.size()) || size > quint32(ico.size()) - offset) {
+            *problem = QStringLiteral("image %1 lies outside the file").arg(i + 1);
             return {};
         }
-        image.data = ico.mid(offset, size);
-        images.append(image);
+        entries.append({quint8(entry[0]), quint8(entry[1]), quint8(entry[2]), quint8(entry[3]),
+                        qFromLittleEndian<quint16>(entry + 4),
+                        qFromLittleEndian<quint16>(entry + 6), ico.mid(offset, size)});
     }
-    return images;
+    return entries;
 }
 
 QImage decodePng(const QByteArray &png, QImage::Format format = QImage::Format_ARGB32)
@@ -209,6 +217,8 @@ private slots:
 
     void pngFormat_data() { addEveryPng(); }
     void pngFormat();
+    void rowsAreStoredUnfilteredAndFullyDeflated_data() { addEveryPng(); }
+    void rowsAreStoredUnfilteredAndFullyDeflated();
     void cornersOutsideTheRoundingAreTransparent_data() { addEveryPng(); }
     void cornersOutsideTheRoundingAreTransparent();
     void backdropIsBlueUpToTheEdges_data() { addEveryPng(); }
@@ -216,7 +226,7 @@ private slots:
     void calculatorBodyIsGreyInTheMiddle_data() { addEveryPng(); }
     void calculatorBodyIsGreyInTheMiddle();
 
-    void icoDirectoryListsSixSizes();
+    void icotoolListsSixIcons();
     void icoEntry_data();
     void icoEntry();
     void largestIcoImageIsAppIcon256();
@@ -229,9 +239,12 @@ private slots:
 private:
     void addEveryPng();
 
+    QTemporaryDir m_icoImageDir;
+    QList<PngFile> m_pngFiles;
+    QHash<QString, PngReport> m_pngReports; // by path
     QByteArray m_appIcon512;
     QByteArray m_appIcon256;
-    QList<IcoImage> m_icoImages;
+    QList<IcoEntry> m_icoEntries;
 };
 
 void IconFilesTest::initTestCase()
@@ -243,66 +256,84 @@ void IconFilesTest::initTestCase()
     QVERIFY2(!m_appIcon256.isEmpty(), "resources/AppIcon-256.png is missing or empty");
     QVERIFY2(!ico.isEmpty(), "platform/windows/pellidor.ico is missing or empty");
     QString problem;
-    m_icoImages = readIco(ico, &problem);
+    m_icoEntries = readIcoDirectory(ico, &problem);
     QVERIFY2(problem.isEmpty(), qPrintable("pellidor.ico: " + problem));
+
+    // Each image of the .ico exactly as stored, as a file of its own for pngcheck.
+    QVERIFY(m_icoImageDir.isValid());
+    for (int i = 0; i < m_icoEntries.size(); ++i) {
+        QVERIFY(writeFile(m_icoImageDir.filePath(QStringLiteral("image-%1.png").arg(i + 1)),
+                          m_icoEntries.at(i).data));
+    }
+
+    m_pngFiles = {{QStringLiteral("AppIcon-512.png"),
+                   sourcePath(QStringLiteral("resources/AppIcon-512.png")), 512},
+                  {QStringLiteral("AppIcon-256.png"),
+                   sourcePath(QStringLiteral("resources/AppIcon-256.png")), 256}};
+    // An .ico whose layout differs from the expected one is reported by icoEntry; here each
+    // image is only matched to the size it claims.
+    for (int i = 0; i < m_icoEntries.size(); ++i) {
+        const int size = m_icoEntries.at(i).width == 0 ? 256 : m_icoEntries.at(i).width;
+        m_pngFiles.append({QStringLiteral("pellidor.ico %1 px").arg(size),
+                           m_icoImageDir.filePath(QStringLiteral("image-%1.png").arg(i + 1)),
+                           size});
+    }
+    // pngcheck reads each file once; the tests look at different parts of its report.
+    for (const PngFile &file : std::as_const(m_pngFiles))
+        m_pngReports.insert(file.path, checkPng(file.path));
 }
 
 void IconFilesTest::addEveryPng()
 {
-    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<QString>("path");
     QTest::addColumn<int>("size");
-    QTest::newRow("AppIcon-512.png") << m_appIcon512 << 512;
-    QTest::newRow("AppIcon-256.png") << m_appIcon256 << 256;
-    // An .ico whose layout differs from the expected one is reported by icoEntry; here each
-    // image is only matched to the size it claims.
-    for (const IcoImage &image : std::as_const(m_icoImages)) {
-        const int size = image.directoryWidth == 0 ? 256 : image.directoryWidth;
-        QTest::addRow("pellidor.ico %d px", size) << image.data << size;
-    }
+    for (const PngFile &file : std::as_const(m_pngFiles))
+        QTest::newRow(qPrintable(file.name)) << file.path << file.size;
 }
 
 void IconFilesTest::pngFormat()
 {
-    QFETCH(QByteArray, png);
+    QFETCH(QString, path);
     QFETCH(int, size);
 
-    QString problem;
-    const QList<PngChunk> chunks = readPngChunks(png, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // pngcheck fails on a bad signature, CRC, chunk length or header field.
+    const PngReport report = m_pngReports.value(path);
+    QVERIFY2(report.passed(), qPrintable(report.run.output + report.run.errors));
 
-    // Chunk order, with a run of image-data chunks written once: "IHDR IDAT IEND" is the only
-    // layout allowed (no colour profile, gamma, background, text or time stamp).
-    QStringList layout;
-    for (const PngChunk &chunk : chunks) {
-        QVERIFY2(chunk.crcMatches, qPrintable("bad CRC on chunk " + chunk.type));
-        const QString type = QString::fromLatin1(chunk.type);
-        if (layout.isEmpty() || layout.last() != type || type != QLatin1String("IDAT"))
-            layout.append(type);
-    }
-    QCOMPARE(layout.join(QLatin1Char(' ')), QStringLiteral("IHDR IDAT IEND"));
-    QVERIFY(chunks.last().data.isEmpty());
+    // "IHDR IDAT IEND" is the only layout allowed (no colour profile, gamma, background, text or
+    // time stamp). 32-bit RGB+alpha is colour type 6 at 8 bits per channel.
+    QCOMPARE(report.layout.join(QLatin1Char(' ')), QStringLiteral("IHDR IDAT IEND"));
+    QCOMPARE(report.header,
+             QStringLiteral("%1 x %1 image, 32-bit RGB+alpha, non-interlaced").arg(size));
 
-    const QByteArray header = chunks.first().data;
-    QCOMPARE(header.size(), 13);
-    QCOMPARE(qFromBigEndian<quint32>(header.constData()), quint32(size));
-    QCOMPARE(qFromBigEndian<quint32>(header.constData() + 4), quint32(size));
-    QCOMPARE(int(header.at(8)), 8); // bits per channel
-    QCOMPARE(int(header.at(9)), 6); // colour type: RGB with alpha
-    QCOMPARE(int(header.at(10)), 0); // compression
-    QCOMPARE(int(header.at(11)), 0); // filter method
-    QCOMPARE(int(header.at(12)), 0); // no interlacing
-
-    const QImage image = QImage::fromData(png, "PNG");
+    const QImage image = QImage::fromData(readFile(path), "PNG");
     QVERIFY2(!image.isNull(), "Qt cannot decode the image");
     QCOMPARE(image.size(), QSize(size, size));
     QVERIFY(image.hasAlphaChannel());
 }
 
+void IconFilesTest::rowsAreStoredUnfilteredAndFullyDeflated()
+{
+    QFETCH(QString, path);
+    QFETCH(int, size);
+
+    // Undoing row filters is most of the cost of decoding, and the window icon is decoded at
+    // every start: filter type None (0) on every row, with zlib's strongest level to keep the
+    // file small ("maximum compression" is what the zlib header records for it).
+    const PngReport report = m_pngReports.value(path);
+    QVERIFY2(report.passed(), qPrintable(report.run.output + report.run.errors));
+    QCOMPARE(report.rowFilters.size(), size);
+    QCOMPARE(report.rowFilters, QList<int>(size, 0));
+    QVERIFY(!report.compression.isEmpty());
+    for (const QString &compression : report.compression)
+        QCOMPARE(compression, QStringLiteral("deflated, 32K window, maximum compression"));
+}
+
 void IconFilesTest::cornersOutsideTheRoundingAreTransparent()
 {
-    QFETCH(QByteArray, png);
+    QFETCH(QString, path);
     QFETCH(int, size);
-    const QImage image = decodePng(png);
+    const QImage image = decodePng(readFile(path));
     QCOMPARE(image.size(), QSize(size, size));
 
     // Along each corner's diagonal, the pixels that lie wholly outside the rounding. The corner
@@ -323,9 +354,9 @@ void IconFilesTest::cornersOutsideTheRoundingAreTransparent()
 
 void IconFilesTest::backdropIsBlueUpToTheEdges()
 {
-    QFETCH(QByteArray, png);
+    QFETCH(QString, path);
     QFETCH(int, size);
-    const QImage image = decodePng(png);
+    const QImage image = decodePng(readFile(path));
     QCOMPARE(image.size(), QSize(size, size));
 
     // The square fills the image: the middle of every edge is the opaque backdrop colour.
@@ -344,9 +375,9 @@ void IconFilesTest::backdropIsBlueUpToTheEdges()
 
 void IconFilesTest::calculatorBodyIsGreyInTheMiddle()
 {
-    QFETCH(QByteArray, png);
+    QFETCH(QString, path);
     QFETCH(int, size);
-    const QImage image = decodePng(png);
+    const QImage image = decodePng(readFile(path));
     QCOMPARE(image.size(), QSize(size, size));
 
     // The middle of the picture is the calculator, not the blue square: opaque and unsaturated.
@@ -355,13 +386,23 @@ void IconFilesTest::calculatorBodyIsGreyInTheMiddle()
              qPrintable("centre pixel is " + describe(centre.rgba())));
 }
 
-void IconFilesTest::icoDirectoryListsSixSizes()
+void IconFilesTest::icotoolListsSixIcons()
 {
-    QStringList sizes;
-    for (const IcoImage &image : std::as_const(m_icoImages))
-        sizes.append(QString::number(image.directoryWidth));
-    // The icon format writes 256 as 0.
-    QCOMPARE(sizes.join(QLatin1Char(' ')), QStringLiteral("16 32 48 64 128 0"));
+    // An icon (not a cursor) of six 32-bit images without palette, smallest first.
+    const ToolRun run = runTool(QStringLiteral(PELLIDOR_ICOTOOL),
+                                {QStringLiteral("--list"),
+                                 sourcePath(QStringLiteral("platform/windows/pellidor.ico"))});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.errors));
+    // icotool warns here about what it finds wrong, for example a reserved field that is not 0.
+    QCOMPARE(run.errors, QString());
+    QStringList expected;
+    for (int i = 0; i < int(std::size(icoSizes)); ++i) {
+        expected.append(QStringLiteral("--icon --index=%1 --width=%2 --height=%2 --bit-depth=32 "
+                                       "--palette-size=0")
+                                .arg(i + 1)
+                                .arg(icoSizes[i]));
+    }
+    QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 }
 
 void IconFilesTest::icoEntry_data()
@@ -376,23 +417,24 @@ void IconFilesTest::icoEntry()
 {
     QFETCH(int, index);
     QFETCH(int, size);
-    QVERIFY2(index < m_icoImages.size(), "the icon has fewer images");
-    const IcoImage &image = m_icoImages.at(index);
+    QVERIFY2(index < m_icoEntries.size(), "the icon has fewer images");
+    QCOMPARE(m_icoEntries.size(), int(std::size(icoSizes)));
+    const IcoEntry &entry = m_icoEntries.at(index);
 
-    QCOMPARE(image.directoryWidth, size % 256);
-    QCOMPARE(image.directoryHeight, size % 256);
-    QCOMPARE(image.colourCount, 0);
-    QCOMPARE(image.reserved, 0);
-    QCOMPARE(image.planes, 1);
-    QCOMPARE(image.bitCount, 32);
+    QCOMPARE(entry.width, size % 256); // the icon format writes 256 as 0
+    QCOMPARE(entry.height, size % 256);
+    QCOMPARE(entry.colourCount, 0);
+    QCOMPARE(entry.reserved, 0);
+    QCOMPARE(entry.planes, 1);
+    QCOMPARE(entry.bitCount, 32);
     // Stored as a PNG, not as a device-independent bitmap.
-    QVERIFY2(image.data.startsWith(pngSignature), "the image is not stored as a PNG");
+    QVERIFY2(entry.data.startsWith(pngSignature), "the image is not stored as a PNG");
 }
 
 void IconFilesTest::largestIcoImageIsAppIcon256()
 {
-    QVERIFY2(m_icoImages.size() == 6, "the icon does not hold six images");
-    QVERIFY2(m_icoImages.last().data == m_appIcon256,
+    QVERIFY2(m_icoEntries.size() == 6, "the icon does not hold six images");
+    QVERIFY2(m_icoEntries.last().data == m_appIcon256,
              "the 256 px image of pellidor.ico differs from resources/AppIcon-256.png");
 }
 
@@ -401,8 +443,8 @@ void IconFilesTest::everyImageShowsTheSamePicture_data()
     QTest::addColumn<QByteArray>("png");
     QTest::addColumn<int>("size");
     QTest::newRow("AppIcon-256.png") << m_appIcon256 << 256;
-    for (int i = 0; i < int(std::size(icoSizes)) && i < m_icoImages.size(); ++i)
-        QTest::addRow("pellidor.ico %d px", icoSizes[i]) << m_icoImages.at(i).data << icoSizes[i];
+    for (int i = 0; i < int(std::size(icoSizes)) && i < m_icoEntries.size(); ++i)
+        QTest::addRow("pellidor.ico %d px", icoSizes[i]) << m_icoEntries.at(i).data << icoSizes[i];
 }
 
 void IconFilesTest::everyImageShowsTheSamePicture()

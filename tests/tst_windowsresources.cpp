@@ -1,30 +1,31 @@
 // The resources of the Windows executable. The resource script is compiled here with mingw-w64
-// windres into a .res file, which is then read back: this is what the linker puts into the .exe,
-// so it shows what Windows and Qt's Windows integration will find there, without a Windows build.
+// windres, and the result linked by the mingw-w64 linker into a DLL without code: this is what
+// the linker puts into the .exe, so it shows what Windows and Qt's Windows integration will find
+// there, without a Windows build. wrestool lists and extracts the linked resources, and windres
+// turns the compiled file back into a resource script, which shows the icon group's directory.
 // The manifest text is checked on its own as well, since windres copies it without reading it.
 
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QObject>
 #include <QProcess>
-#include <QSet>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
-#include <QtEndian>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
-// Resource types, as winuser.h numbers them.
-constexpr int rtIcon = 3;
-constexpr int rtGroupIcon = 14;
-constexpr int rtVersion = 16;
-constexpr int rtManifest = 24;
-constexpr int englishUnitedStates = 0x0409; // 1033
+constexpr int englishUnitedStates = 1033; // 0x0409
 
 constexpr int icoSizes[] = {16, 32, 48, 64, 128, 256};
 
@@ -47,123 +48,58 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-// A resource type or name: either a number or a string.
-struct ResourceId
+struct ToolRun
 {
-    int number = -1; // -1 when the id is a string
-    QString text;
-
-    bool is(int n) const { return number == n; }
-    QString toString() const
-    {
-        return number < 0 ? QLatin1Char('"') + text + QLatin1Char('"') : QString::number(number);
-    }
+    bool succeeded = false;
+    QByteArray output; // standard output
+    QString messages; // standard error, or why the tool did not run
 };
 
+ToolRun runTool(const QString &program, const QStringList &arguments,
+                const QString &workingDirectory = QString())
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    ToolRun run;
+    if (!process.waitForStarted()) {
+        run.messages = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
+        return run;
+    }
+    const bool finished = process.waitForFinished(60000);
+    run.output = process.readAllStandardOutput();
+    run.messages = QString::fromLocal8Bit(process.readAllStandardError());
+    run.succeeded =
+            finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!run.succeeded)
+        run.messages.prepend(QFileInfo(program).fileName() + QStringLiteral(" failed: "));
+    return run;
+}
+
+// One line of `wrestool --list`, for example
+// --type=14 --name='IDI_ICON1' --language=1033 [type=group_icon offset=0x9a50 size=90]
+// A string name is quoted, a number is not.
 struct Resource
 {
-    ResourceId type;
-    ResourceId name;
+    QString type;
+    QString name;
     int language = 0;
-    QByteArray data;
+    int size = 0;
 };
 
-// Reads the entries of a Win32 .res file. Each entry is a header (data size, header size, type,
-// name, then version, flags, language and characteristics) followed by its data, both padded to
-// four bytes. The file opens with an empty entry that only marks the format; it is dropped.
-QList<Resource> readResFile(const QByteArray &res, QString *problem)
+// One entry of the icon group, as windres writes it back into a script:
+// "\020\020\000\000", 1, 32, 0x243L, 1,  (width height colours reserved, planes, bits, bytes, id)
+struct GroupEntry
 {
-    QList<Resource> resources;
-    const auto word = [&res](qsizetype at) {
-        return qFromLittleEndian<quint16>(res.constData() + at);
-    };
-    const auto dword = [&res](qsizetype at) {
-        return qFromLittleEndian<quint32>(res.constData() + at);
-    };
-    const auto align = [](qsizetype at) {
-        return (at + 3) & ~qsizetype(3);
-    };
-
-    qsizetype pos = 0;
-    bool first = true;
-    while (pos < res.size()) {
-        if (res.size() - pos < 32) {
-            *problem = QStringLiteral("truncated entry at byte %1").arg(pos);
-            return {};
-        }
-        const quint32 dataSize = dword(pos);
-        const quint32 headerSize = dword(pos + 4);
-        if (headerSize < 32 || headerSize > quint32(res.size() - pos) ||
-            dataSize > quint32(res.size() - pos) - headerSize) {
-            *problem = QStringLiteral("entry at byte %1 runs past the end").arg(pos);
-            return {};
-        }
-        const qsizetype headerEnd = pos + headerSize;
-
-        qsizetype field = pos + 8;
-        const auto readId = [&](ResourceId *id) {
-            if (field + 2 > headerEnd)
-                return false;
-            if (word(field) == 0xFFFF) {
-                if (field + 4 > headerEnd)
-                    return false;
-                id->number = word(field + 2);
-                field += 4;
-                return true;
-            }
-            for (; field + 2 <= headerEnd; field += 2) {
-                const char16_t unit = word(field);
-                if (unit == 0) {
-                    field += 2;
-                    return true;
-                }
-                id->text.append(QChar(unit));
-            }
-            return false;
-        };
-        Resource resource;
-        if (!readId(&resource.type) || !readId(&resource.name)) {
-            *problem = QStringLiteral("bad type or name in the entry at byte %1").arg(pos);
-            return {};
-        }
-        field = align(field);
-        // Data version (4), memory flags (2), language (2), version (4), characteristics (4).
-        if (field + 16 != headerEnd) {
-            *problem = QStringLiteral("header of the entry at byte %1 has the wrong size").arg(pos);
-            return {};
-        }
-        resource.language = word(field + 6);
-        resource.data = res.mid(headerEnd, dataSize);
-
-        if (first) {
-            if (dataSize != 0 || !resource.type.is(0) || !resource.name.is(0)) {
-                *problem = QStringLiteral("the file does not open with the empty entry");
-                return {};
-            }
-            first = false;
-        } else {
-            resources.append(resource);
-        }
-        pos = align(headerEnd + dataSize);
-    }
-    return resources;
-}
-
-// The images of the .ico file, in directory order.
-QList<QByteArray> readIcoImages(const QByteArray &ico)
-{
-    QList<QByteArray> images;
-    if (ico.size() < 6)
-        return images;
-    const int count = qFromLittleEndian<quint16>(ico.constData() + 4);
-    for (int i = 0; i < count && 6 + 16 * (i + 1) <= ico.size(); ++i) {
-        const char *entry = ico.constData() + 6 + 16 * i;
-        const quint32 size = qFromLittleEndian<quint32>(entry + 8);
-        const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
-        images.append(ico.mid(offset, size));
-    }
-    return images;
-}
+    int width = 0;
+    int height = 0;
+    int colours = 0;
+    int reserved = 0;
+    int planes = 0;
+    int bits = 0;
+    int bytes = 0;
+    QString id;
+};
 
 // One element of the manifest: its path from the root (local names joined by "/"), namespace,
 // attributes and text.
@@ -205,44 +141,120 @@ private slots:
 
 private:
     QList<Resource> resourcesOfType(int type) const;
+    QByteArray extracted(int type, const QString &name) const;
     const ManifestElement *element(const QString &path) const;
 
+    QTemporaryDir m_output;
+    QString m_dllPath;
+    QString m_extractedDir;
     QList<Resource> m_resources;
+    QString m_groupHeader; // "reserved, type, count" of the icon group
+    QList<GroupEntry> m_groupEntries;
+    QList<QByteArray> m_icoImages;
     QByteArray m_manifest;
     QList<ManifestElement> m_elements;
 };
 
 void WindowsResourcesTest::initTestCase()
 {
-    QTemporaryDir output;
-    QVERIFY(output.isValid());
-    const QString resPath = output.filePath(QStringLiteral("pellidor.res"));
+    QVERIFY(m_output.isValid());
+    const QString resPath = m_output.filePath(QStringLiteral("pellidor.res"));
+    const QString objectPath = m_output.filePath(QStringLiteral("pellidor-res.o"));
+    m_dllPath = m_output.filePath(QStringLiteral("pellidor-resources.dll"));
 
     // The same preprocessing as a mingw-w64 build, with cpp rather than the cross compiler's
     // driver, which the test machine need not have. windres would tag every resource as
     // English (United States) by default, and Microsoft's rc uses the build machine's language:
     // starting from the neutral language shows that the script itself sets 1033. The script
     // names its files relative to its own folder.
-    QProcess windres;
-    windres.setWorkingDirectory(sourcePath(QStringLiteral("platform/windows")));
-    windres.setProcessChannelMode(QProcess::MergedChannels);
-    windres.start(QStringLiteral(PELLIDOR_WINDRES),
-                  {QStringLiteral("--preprocessor=cpp"),
-                   QStringLiteral("--preprocessor-arg=-xc-header"),
-                   QStringLiteral("--preprocessor-arg=-DRC_INVOKED"),
-                   QStringLiteral("--language=0"), QStringLiteral("-O"), QStringLiteral("res"),
-                   QStringLiteral("-i"), sourcePath(QStringLiteral("platform/windows/pellidor.rc")),
-                   QStringLiteral("-o"), resPath});
-    QVERIFY2(windres.waitForStarted(),
-             qPrintable("cannot start windres: " + windres.errorString()));
-    QVERIFY2(windres.waitForFinished(60000), "windres did not finish");
-    const QByteArray messages = windres.readAll();
-    QVERIFY2(windres.exitStatus() == QProcess::NormalExit && windres.exitCode() == 0,
-             qPrintable("windres failed: " + QString::fromLocal8Bit(messages)));
+    const QString windres = QStringLiteral(PELLIDOR_WINDRES);
+    ToolRun run = runTool(
+            windres,
+            {QStringLiteral("--preprocessor=cpp"), QStringLiteral("--preprocessor-arg=-xc-header"),
+             QStringLiteral("--preprocessor-arg=-DRC_INVOKED"), QStringLiteral("--language=0"),
+             QStringLiteral("-O"), QStringLiteral("res"), QStringLiteral("-i"),
+             sourcePath(QStringLiteral("platform/windows/pellidor.rc")), QStringLiteral("-o"),
+             resPath},
+            sourcePath(QStringLiteral("platform/windows")));
+    QVERIFY2(run.succeeded, qPrintable(run.messages));
 
-    QString problem;
-    m_resources = readResFile(readFile(resPath), &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable("pellidor.res: " + problem));
+    // Linked as the executable's resources are; no entry point, nothing else to link.
+    run = runTool(windres,
+                  {QStringLiteral("-J"), QStringLiteral("res"), QStringLiteral("-O"),
+                   QStringLiteral("coff"), QStringLiteral("-i"), resPath, QStringLiteral("-o"),
+                   objectPath});
+    QVERIFY2(run.succeeded, qPrintable(run.messages));
+    run = runTool(QStringLiteral(PELLIDOR_MINGW_LD),
+                  {QStringLiteral("--dll"), QStringLiteral("-e"), QStringLiteral("0"),
+                   QStringLiteral("-o"), m_dllPath, objectPath});
+    QVERIFY2(run.succeeded, qPrintable(run.messages));
+
+    run = runTool(QStringLiteral(PELLIDOR_WRESTOOL), {QStringLiteral("--list"), m_dllPath});
+    QVERIFY2(run.succeeded, qPrintable(run.messages));
+    static const QRegularExpression listed(
+            QStringLiteral(R"(^--type=(\S+) --name=(\S+) --language=(\d+) \[.*\bsize=(\d+)\]$)"));
+    const QStringList listing =
+            QString::fromLocal8Bit(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : listing) {
+        const QRegularExpressionMatch m = listed.match(line);
+        QVERIFY2(m.hasMatch(), qPrintable("unexpected wrestool line: " + line));
+        m_resources.append(
+                {m.captured(1), m.captured(2), m.captured(3).toInt(), m.captured(4).toInt()});
+    }
+    // Every resource as it is stored, one file each, named after the library, type and name.
+    m_extractedDir = m_output.filePath(QStringLiteral("extracted"));
+    QVERIFY(QDir().mkpath(m_extractedDir));
+    run = runTool(QStringLiteral(PELLIDOR_WRESTOOL),
+                  {QStringLiteral("--extract"), QStringLiteral("--raw"),
+                   QStringLiteral("--output=") + m_extractedDir, m_dllPath});
+    QVERIFY2(run.succeeded, qPrintable(run.messages));
+
+    // The icon group's directory, as windres writes the compiled group back out.
+    run = runTool(windres,
+                  {QStringLiteral("-J"), QStringLiteral("res"), QStringLiteral("-O"),
+                   QStringLiteral("rc"), QStringLiteral("-i"), resPath});
+    QVERIFY2(run.succeeded, qPrintable(run.messages));
+    static const QRegularExpression groupStart(QStringLiteral(R"(^\S+ 14 /\* RT_GROUP_ICON \*/)"));
+    static const QRegularExpression groupHeader(
+            QStringLiteral(R"(^\s*(\d+, \d+, \d+),\s*/\* Has \d+ elements)"));
+    static const QRegularExpression groupEntry(QStringLiteral(
+            R"re(^\s*"\\(\d{3})\\(\d{3})\\(\d{3})\\(\d{3})", (\d+), (\d+), 0x([0-9a-fA-F]+)L?, (\d+))re"));
+    bool inGroup = false;
+    const QStringList script = QString::fromLocal8Bit(run.output).split(QLatin1Char('\n'));
+    for (const QString &line : script) {
+        if (groupStart.match(line).hasMatch()) {
+            inGroup = true;
+        } else if (inGroup && line == QLatin1String("END")) {
+            inGroup = false;
+        } else if (inGroup) {
+            if (const QRegularExpressionMatch m = groupHeader.match(line); m.hasMatch())
+                m_groupHeader += m.captured(1);
+            if (const QRegularExpressionMatch m = groupEntry.match(line); m.hasMatch()) {
+                const auto octal = [&m](int n) {
+                    return m.captured(n).toInt(nullptr, 8);
+                };
+                m_groupEntries.append({octal(1), octal(2), octal(3), octal(4),
+                                       m.captured(5).toInt(), m.captured(6).toInt(),
+                                       m.captured(7).toInt(nullptr, 16), m.captured(8)});
+            }
+        }
+    }
+
+    // The images of the .ico file, in directory order: icotool writes each PNG out as stored.
+    const QString icoImageDir = m_output.filePath(QStringLiteral("ico"));
+    QVERIFY(QDir().mkpath(icoImageDir));
+    run = runTool(QStringLiteral(PELLIDOR_ICOTOOL),
+                  {QStringLiteral("--extract"), QStringLiteral("--output=") + icoImageDir,
+                   sourcePath(QStringLiteral("platform/windows/pellidor.ico"))});
+    QVERIFY2(run.succeeded, qPrintable(run.messages));
+    for (int index = 1;; ++index) {
+        const QStringList found =
+                QDir(icoImageDir)
+                        .entryList({QStringLiteral("pellidor_%1_*.png").arg(index)}, QDir::Files);
+        if (found.isEmpty())
+            break;
+        m_icoImages.append(readFile(icoImageDir + QLatin1Char('/') + found.first()));
+    }
 
     m_manifest = readFile(sourcePath(QStringLiteral("platform/windows/pellidor.manifest")));
     QVERIFY2(!m_manifest.isEmpty(), "platform/windows/pellidor.manifest is missing or empty");
@@ -274,10 +286,17 @@ QList<Resource> WindowsResourcesTest::resourcesOfType(int type) const
 {
     QList<Resource> found;
     for (const Resource &resource : m_resources) {
-        if (resource.type.is(type))
+        if (resource.type == QString::number(type))
             found.append(resource);
     }
     return found;
+}
+
+// The data of one linked resource with a numbered name, byte for byte; empty when there is none.
+QByteArray WindowsResourcesTest::extracted(int type, const QString &name) const
+{
+    return readFile(m_extractedDir +
+                    QStringLiteral("/pellidor-resources.dll_%1_%2").arg(type).arg(name));
 }
 
 const ManifestElement *WindowsResourcesTest::element(const QString &path) const
@@ -292,9 +311,9 @@ const ManifestElement *WindowsResourcesTest::element(const QString &path) const
 void WindowsResourcesTest::groupIconIsNamedIdiIcon1()
 {
     // Qt's Windows integration loads the window classes' icon by this name.
-    const QList<Resource> groups = resourcesOfType(rtGroupIcon);
+    const QList<Resource> groups = resourcesOfType(14); // RT_GROUP_ICON
     QCOMPARE(groups.size(), 1);
-    QCOMPARE(groups.first().name.toString(), QStringLiteral("\"IDI_ICON1\""));
+    QCOMPARE(groups.first().name, QStringLiteral("'IDI_ICON1'"));
 }
 
 void WindowsResourcesTest::groupIconDirectory_data()
@@ -309,66 +328,49 @@ void WindowsResourcesTest::groupIconDirectory()
 {
     QFETCH(int, index);
     QFETCH(int, size);
-    const QList<Resource> groups = resourcesOfType(rtGroupIcon);
-    QVERIFY(groups.size() == 1);
-    const QByteArray group = groups.first().data;
+    // Reserved, type 1 (icon), six images.
+    QCOMPARE(m_groupHeader, QStringLiteral("0, 1, 6"));
+    QCOMPARE(m_groupEntries.size(), int(std::size(icoSizes)));
 
-    // Header: reserved, type 1 (icon), count; then 14-byte entries: width, height, colour count,
-    // reserved, planes, bit count, bytes in the image, id of its RT_ICON resource.
-    QVERIFY(group.size() >= 6);
-    QCOMPARE(qFromLittleEndian<quint16>(group.constData()), quint16(0));
-    QCOMPARE(qFromLittleEndian<quint16>(group.constData() + 2), quint16(1));
-    QCOMPARE(qFromLittleEndian<quint16>(group.constData() + 4), quint16(std::size(icoSizes)));
-    QCOMPARE(group.size(), 6 + 14 * int(std::size(icoSizes)));
+    const GroupEntry &entry = m_groupEntries.at(index);
+    QCOMPARE(entry.width, size % 256); // 256 is written as 0
+    QCOMPARE(entry.height, size % 256);
+    QCOMPARE(entry.colours, 0);
+    QCOMPARE(entry.reserved, 0);
+    QCOMPARE(entry.planes, 1);
+    QCOMPARE(entry.bits, 32);
 
-    const char *entry = group.constData() + 6 + 14 * index;
-    QCOMPARE(int(quint8(entry[0])), size % 256); // 256 is written as 0
-    QCOMPARE(int(quint8(entry[1])), size % 256);
-    QCOMPARE(int(quint8(entry[2])), 0);
-    QCOMPARE(qFromLittleEndian<quint16>(entry + 6), quint16(32));
-    const quint32 bytes = qFromLittleEndian<quint32>(entry + 8);
-    const int id = qFromLittleEndian<quint16>(entry + 12);
-
-    const QList<Resource> icons = resourcesOfType(rtIcon);
-    const auto image = std::find_if(icons.cbegin(), icons.cend(),
-                                    [id](const Resource &icon) { return icon.name.is(id); });
-    QVERIFY2(image != icons.cend(), qPrintable(QStringLiteral("no RT_ICON with id %1").arg(id)));
-    QCOMPARE(quint32(image->data.size()), bytes);
+    const QList<Resource> icons = resourcesOfType(3); // RT_ICON
+    const auto image = std::find_if(icons.cbegin(), icons.cend(), [&entry](const Resource &icon) {
+        return icon.name == entry.id;
+    });
+    QVERIFY2(image != icons.cend(), qPrintable("no RT_ICON with id " + entry.id));
+    QCOMPARE(image->size, entry.bytes);
 }
 
 void WindowsResourcesTest::iconImagesAreThePngsOfTheIcoFile()
 {
-    const QList<QByteArray> icoImages =
-            readIcoImages(readFile(sourcePath(QStringLiteral("platform/windows/pellidor.ico"))));
-    QCOMPARE(icoImages.size(), int(std::size(icoSizes)));
-
-    const QList<Resource> groups = resourcesOfType(rtGroupIcon);
-    QVERIFY(groups.size() == 1);
-    const QByteArray group = groups.first().data;
-    QVERIFY(group.size() == 6 + 14 * icoImages.size());
-
-    const QList<Resource> icons = resourcesOfType(rtIcon);
-    QCOMPARE(icons.size(), icoImages.size());
-    for (int i = 0; i < icoImages.size(); ++i) {
-        const int id = qFromLittleEndian<quint16>(group.constData() + 6 + 14 * i + 12);
-        const auto image = std::find_if(icons.cbegin(), icons.cend(),
-                                        [id](const Resource &icon) { return icon.name.is(id); });
-        QVERIFY(image != icons.cend());
-        QVERIFY2(image->data == icoImages.at(i),
+    QCOMPARE(m_icoImages.size(), int(std::size(icoSizes)));
+    QCOMPARE(resourcesOfType(3).size(), m_icoImages.size());
+    QCOMPARE(m_groupEntries.size(), m_icoImages.size());
+    for (int i = 0; i < m_icoImages.size(); ++i) {
+        const QString id = m_groupEntries.at(i).id;
+        const QByteArray image = extracted(3, id);
+        QVERIFY2(image == m_icoImages.at(i),
                  qPrintable(QStringLiteral("RT_ICON %1 is not image %2 of pellidor.ico")
                                     .arg(id)
                                     .arg(i + 1)));
-        QVERIFY(image->data.startsWith("\x89PNG\r\n\x1a\n"));
+        QVERIFY(image.startsWith("\x89PNG\r\n\x1a\n"));
     }
 }
 
 void WindowsResourcesTest::manifestIsEmbeddedVerbatimAsId1()
 {
-    const QList<Resource> manifests = resourcesOfType(rtManifest);
+    const QList<Resource> manifests = resourcesOfType(24); // RT_MANIFEST
     QCOMPARE(manifests.size(), 1);
     // Id 1 is the manifest Windows reads when it starts an executable.
-    QCOMPARE(manifests.first().name.toString(), QStringLiteral("1"));
-    QVERIFY2(manifests.first().data == m_manifest,
+    QCOMPARE(manifests.first().name, QStringLiteral("1"));
+    QVERIFY2(extracted(24, QStringLiteral("1")) == m_manifest,
              "the embedded manifest differs from platform/windows/pellidor.manifest");
 }
 
@@ -378,18 +380,18 @@ void WindowsResourcesTest::everyResourceIsEnglishUnitedStates()
     for (const Resource &resource : std::as_const(m_resources)) {
         QVERIFY2(resource.language == englishUnitedStates,
                  qPrintable(QStringLiteral("resource %1 of type %2 has language %3")
-                                    .arg(resource.name.toString(), resource.type.toString())
+                                    .arg(resource.name, resource.type)
                                     .arg(resource.language)));
     }
 }
 
 void WindowsResourcesTest::onlyIconsAndManifest()
 {
-    QVERIFY2(resourcesOfType(rtVersion).isEmpty(), "the script adds version information");
+    QVERIFY2(resourcesOfType(16).isEmpty(), "the script adds version information");
     QStringList types;
     for (const Resource &resource : std::as_const(m_resources)) {
-        if (!types.contains(resource.type.toString()))
-            types.append(resource.type.toString());
+        if (!types.contains(resource.type))
+            types.append(resource.type);
     }
     types.sort();
     QCOMPARE(types, QStringList({QStringLiteral("14"), QStringLiteral("24"), QStringLiteral("3")}));

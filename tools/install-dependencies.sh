@@ -9,6 +9,9 @@ packages=(
     # tests: a real X server for the executable, the Windows resource compiler, formatting
     # (git lists the files the formatting check reads)
     xvfb xauth x11-utils libx11-dev binutils-mingw-w64-x86-64 clang-format git
+    # tests: the readers of the icon files and the linked Windows resources (pngcheck; icotool
+    # and wrestool from icoutils)
+    pngcheck icoutils
     # memory checks
     valgrind
     # benchmarks: the X client that sees the window mapped
