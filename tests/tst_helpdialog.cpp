@@ -1,6 +1,6 @@
-// The help window: its texts and how each kind of label behaves, its size and scrolling, how it
-// closes, its links, and the three ways the main window opens it (each a fresh modal dialog that
-// is gone once closed).
+// The help window: its size and column, each label's text and the look and behaviour of its
+// kind, the version line, scrolling, how it closes, its links, its style, and the three ways the
+// main window opens it (each a fresh modal dialog that is gone once closed).
 
 #include "appearance.h"
 #include "helpdialog.h"
@@ -32,101 +32,90 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace {
 
-enum class Kind { Title, Plain, Link, Heading, Body };
+enum class Underline { AsApplicationFont, Off, On };
+
+// What a kind of label looks like and what it lets the user do.
+struct LabelKind
+{
+    const char *name;
+    bool wraps; // re-wraps to the width of the column
+    // Text selectable with the mouse, links reachable by mouse and keyboard, and so a tab stop.
+    bool browsable;
+    bool opensLinks; // a clicked link goes to the desktop's handler
+    bool bold; // weight 700; otherwise the application font's weight
+    Underline underline;
+};
+
+const LabelKind Title = {"title", true, true, false, true, Underline::Off};
+const LabelKind Plain = {"plain", false, false, false, false, Underline::AsApplicationFont};
+const LabelKind Link = {"link", false, true, true, false, Underline::AsApplicationFont};
+const LabelKind Heading = {"heading", false, false, false, true, Underline::On};
+const LabelKind Body = {"body", true, true, false, false, Underline::Off};
 
 const int LabelCount = 32;
-const int TextBrowserFlags = 13;
 
-// The fixed texts of the column by row (1-based). Rows 3 to 5 are the maker's own notice and
-// addresses; their content is checked by its form rather than word for word.
+// The column, top to bottom. Rows 3 to 5 are the maker's own notice and addresses; their
+// content is checked by its form rather than word for word.
 struct ExpectedRow
 {
-    Kind kind;
+    const LabelKind &kind;
     const char *text; // UTF-8; nullptr for the maker's rows
 };
 
 const ExpectedRow ExpectedRows[LabelCount] = {
-        {Kind::Title, "Pellidor \u2014 Glucose/HbA1c Calculator"},
-        {Kind::Plain, "Version 2.0"},
-        {Kind::Plain, nullptr},
-        {Kind::Link, nullptr},
-        {Kind::Link, nullptr},
-        {Kind::Heading, "Usage"},
-        {Kind::Body,
+        {Title, "Pellidor \u2014 Glucose/HbA1c Calculator"},
+        {Plain, "Version 2.0"},
+        {Plain, nullptr},
+        {Link, nullptr},
+        {Link, nullptr},
+        {Heading, "Usage"},
+        {Body,
          "Pellidor calculates estimated HbA1c and estimated average blood glucose. It accepts "
          "numeric entries via a single input field. The calculations performed vary based on the "
          "state of the checkbox/radiobuttons described below."},
-        {Kind::Body,
+        {Body,
          "UK (IFCC) checkbox: Causes Pellidor to input/output values in mmol/L and mmol/mol."},
-        {Kind::Body,
+        {Body,
          "Calculate eAG radiobutton: Calculate eAG from input HbA1c value. The result will be "
          "mg/dl or mmol/L depending on the state of the UK (IFCC) checkbox."},
-        {Kind::Body,
+        {Body,
          "Calculate HbA1c radiobutton: Calculate HbA1c from input eAG value. The result will be "
          "in percent or mmol/mol depending on the position of the UK (IFCC) checkbox."},
-        {Kind::Heading, "Terminology"},
-        {Kind::Body, "NGSP: National Glycohemoglobin Standardization Program"},
-        {Kind::Body,
-         "IFCC: The International Federation of Clinical Chemistry and Laboratory Medicine"},
-        {Kind::Body, "mg/dl: milligrams per deciliter (weight)"},
-        {Kind::Body, "mmol/L: millimoles per litre (volume)"},
-        {Kind::Body, "eAG: estimated average glucose"},
-        {Kind::Body, "ADAG: A1c-derived average glucose"},
-        {Kind::Body, "HbA1c: % Glycated hemoglobin (NGSP)"},
-        {Kind::Body, "HbA1c: mmol/mol Glycated hemoglobin (IFCC)"},
-        {Kind::Heading, "Formulas"},
-        {Kind::Body, "This software uses the 2008 ADAG Study Group formulas"},
-        {Kind::Body, "Compute eAG: (28.7 \u00D7 A1c) \u2013 46.7"},
-        {Kind::Body, "Compute A1c: (eAG + 46.7) / 28.7"},
-        {Kind::Body, "mg/dl to mmol/L: mg/dl / 18"},
-        {Kind::Body, "mmol/L to mg/dl: mmol/L \u00D7 18"},
-        {Kind::Body, "NGSP = (0.09148 \u00D7 IFCC) + 2.152"},
-        {Kind::Body, "IFCC = (10.93 \u00D7 NGSP) - 23.50 (mmol/mol)"},
-        {Kind::Heading, "About HbA1c"},
-        {Kind::Body,
+        {Heading, "Terminology"},
+        {Body, "NGSP: National Glycohemoglobin Standardization Program"},
+        {Body, "IFCC: The International Federation of Clinical Chemistry and Laboratory Medicine"},
+        {Body, "mg/dl: milligrams per deciliter (weight)"},
+        {Body, "mmol/L: millimoles per litre (volume)"},
+        {Body, "eAG: estimated average glucose"},
+        {Body, "ADAG: A1c-derived average glucose"},
+        {Body, "HbA1c: % Glycated hemoglobin (NGSP)"},
+        {Body, "HbA1c: mmol/mol Glycated hemoglobin (IFCC)"},
+        {Heading, "Formulas"},
+        {Body, "This software uses the 2008 ADAG Study Group formulas"},
+        {Body, "Compute eAG: (28.7 \u00D7 A1c) \u2013 46.7"},
+        {Body, "Compute A1c: (eAG + 46.7) / 28.7"},
+        {Body, "mg/dl to mmol/L: mg/dl / 18"},
+        {Body, "mmol/L to mg/dl: mmol/L \u00D7 18"},
+        {Body, "NGSP = (0.09148 \u00D7 IFCC) + 2.152"},
+        {Body, "IFCC = (10.93 \u00D7 NGSP) - 23.50 (mmol/mol)"},
+        {Heading, "About HbA1c"},
+        {Body,
          "Glycated hemoglobin (hemoglobin A1c) is a form of hemoglobin that is measured primarily "
          "to identify the average plasma glucose concentration over prolonged periods of time."},
-        {Kind::Body, "A high A1c represents poor glucose control."},
-        {Kind::Body,
+        {Body, "A high A1c represents poor glucose control."},
+        {Body,
          "However, a good HbA1c still hides a history of recent hypoglycemia, or even spikes of "
          "hyperglycemia."},
-        {Kind::Body,
+        {Body,
          "Regular blood glucose monitoring is still the best method for the analysis of overall "
          "vascular health with respect to blood sugar control."},
 };
-
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Title:
-        return "title";
-    case Kind::Plain:
-        return "plain";
-    case Kind::Link:
-        return "link";
-    case Kind::Heading:
-        return "heading";
-    case Kind::Body:
-        return "body";
-    }
-    return "?";
-}
-
-bool wrapsText(Kind kind)
-{
-    return kind == Kind::Title || kind == Kind::Body;
-}
-
-QByteArray rowTag(int row)
-{
-    return QByteArray::number(row).rightJustified(2, '0') + ' ' +
-            kindName(ExpectedRows[row - 1].kind);
-}
 
 // The widgets of one dialog, found through its layouts as a user sees them.
 struct HelpParts
@@ -182,6 +171,13 @@ Anchor soleAnchor(const QString &richText)
     if (fragments != 1 || document.toPlainText() != anchor.text)
         return {};
     return anchor;
+}
+
+// The text a label shows: the visible text of a link, else the label's text.
+QString shownText(const QLabel &label)
+{
+    const Anchor anchor = soleAnchor(label.text());
+    return anchor.href.isEmpty() ? label.text() : anchor.text;
 }
 
 // Domains reserved for examples and documentation, which reach nobody.
@@ -261,9 +257,49 @@ private:
     int ticksOpen = 0;
 };
 
+// The ways a user closes the help window.
+enum class Closing { DoneClicked, Enter, Escape, CloseButton };
+
+void closeAsUser(QDialog &dialog, Closing closing)
+{
+    switch (closing) {
+    case Closing::DoneClicked:
+        if (QPushButton *done = partsOf(dialog).doneButton)
+            QTest::mouseClick(done, Qt::LeftButton);
+        break;
+    case Closing::Enter:
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        break;
+    case Closing::Escape:
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+        break;
+    case Closing::CloseButton:
+        // What the window manager sends for the title bar's close button.
+        dialog.close();
+        break;
+    }
+}
+
+// The "Help..." entry of the window's "Help" menu, or nullptr.
+QAction *helpAction(MainWindow &window, QMenu **menu)
+{
+    for (QAction *menuAction : window.menuBar()->actions()) {
+        if (!menuAction->menu() || menuAction->text() != QStringLiteral("Help"))
+            continue;
+        for (QAction *action : menuAction->menu()->actions()) {
+            if (action->text() == QStringLiteral("Help...")) {
+                *menu = menuAction->menu();
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
-Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Underline)
+Q_DECLARE_METATYPE(Closing)
 
 // Stands in for the desktop's link handlers.
 class UrlReceiver : public QObject
@@ -275,6 +311,30 @@ public:
 
 public slots:
     void openUrl(const QUrl &url) { urls.append(url); }
+};
+
+// One help window that every row of the label table looks at, built under a light, underlined
+// 15-pixel application font: a label that follows the application font shows it, and a label
+// that sets its own weight or underline stands out. What the rows compare is taken once.
+struct LabelTableWindow
+{
+    QFont savedApplicationFont = QApplication::font();
+    QFont applicationFont;
+    // The label fonts of a second window built under the application style sheet.
+    QList<QFont> fontsUnderStyleSheet;
+    std::unique_ptr<HelpDialog> dialog;
+    QList<QLabel *> labels;
+    // In a window wide enough for every text on one line; the window is then narrowed to its
+    // minimum width.
+    QList<QSize> wideSizes;
+    // The rows Tab stops on, going once round from "Done" back to it.
+    QList<int> tabStops;
+
+    ~LabelTableWindow()
+    {
+        dialog.reset();
+        QApplication::setFont(savedApplicationFont);
+    }
 };
 
 class HelpDialogTest : public QObject
@@ -289,48 +349,31 @@ private slots:
 
     void windowTitleAndSizes();
     void columnHoldsThirtyTwoLabelsPackedAtTheTop();
-    void labelTexts_data();
-    void labelTexts();
+    void eachLabelShowsItsTextInTheWayOfItsKind_data();
+    void eachLabelShowsItsTextInTheWayOfItsKind();
     void makersNoticeIsOnePlainLine();
     void linkRowsAreAnchorsToReservedAddresses_data();
     void linkRowsAreAnchorsToReservedAddresses();
-    void labelBehaviourFollowsKind_data();
-    void labelBehaviourFollowsKind();
-    void labelFontsFollowApplicationFont_data();
-    void labelFontsFollowApplicationFont();
     void versionLine_data();
     void versionLine();
-    void narrowingRewrapsOnlyWrappingLabels_data();
-    void narrowingRewrapsOnlyWrappingLabels();
     void longColumnScrollsAndDoneStaysVisible();
     void tallWindowKeepsLabelsAtTheTop();
-    void doneIsDefaultAndAccepts();
-    void keyCloses_data();
-    void keyCloses();
-    void tabStopsOnSelectableLabelsOnly();
     void clickingLinkHandsUrlToDesktop_data();
     void clickingLinkHandsUrlToDesktop();
     void keyboardActivatesEmailLink();
-    void mouseSelectsTextOfInteractiveLabelsOnly_data();
-    void mouseSelectsTextOfInteractiveLabelsOnly();
     void setsNoStyleOfItsOwn();
     void takesApplicationPalette();
-    void kindFontsHoldUnderApplicationStyleSheet();
-    void eachWayInOpensOneFreshModalDialog_data();
-    void eachWayInOpensOneFreshModalDialog();
+    void eachWayInOpensAFreshModalHelpWindow_data();
+    void eachWayInOpensAFreshModalHelpWindow();
+    void eachWayToCloseEndsTheHelpWindow_data();
+    void eachWayToCloseEndsTheHelpWindow();
 
 private:
-    HelpDialog &sharedDialog();
-    // Label `row` (counted from 1) of the shared dialog, or nullptr when the column is not whole.
-    QLabel *sharedDialogLabel(int row);
+    void buildLabelTableWindow();
 
     UrlReceiver urlReceiver;
-    // One dialog serves all rows of a data-driven test that only looks at it, or leaves
-    // nothing behind that another row could see; it never outlives that test function.
-    std::unique_ptr<HelpDialog> dialogOfFunction;
-    QByteArray functionOfDialog;
-    QMap<bool, QList<QFont>> labelFontsUnder;
-    QList<QSize> wideLabelSizes;
+    // Lives for the rows of eachLabelShowsItsTextInTheWayOfItsKind only.
+    std::unique_ptr<LabelTableWindow> labelTableWindow;
 };
 
 void HelpDialogTest::initTestCase()
@@ -346,7 +389,7 @@ void HelpDialogTest::initTestCase()
 
 void HelpDialogTest::cleanupTestCase()
 {
-    dialogOfFunction.reset();
+    labelTableWindow.reset();
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
@@ -354,27 +397,8 @@ void HelpDialogTest::cleanupTestCase()
 
 void HelpDialogTest::init()
 {
-    if (functionOfDialog != QTest::currentTestFunction())
-        dialogOfFunction.reset();
-    if (qstrcmp(QTest::currentTestFunction(), "labelFontsFollowApplicationFont") != 0)
-        labelFontsUnder.clear();
-    if (qstrcmp(QTest::currentTestFunction(), "narrowingRewrapsOnlyWrappingLabels") != 0)
-        wideLabelSizes.clear();
-}
-
-HelpDialog &HelpDialogTest::sharedDialog()
-{
-    if (!dialogOfFunction) {
-        dialogOfFunction = std::make_unique<HelpDialog>();
-        functionOfDialog = QTest::currentTestFunction();
-    }
-    return *dialogOfFunction;
-}
-
-QLabel *HelpDialogTest::sharedDialogLabel(int row)
-{
-    const HelpParts parts = partsOf(sharedDialog());
-    return parts.labels.size() == LabelCount ? parts.labels.at(row - 1) : nullptr;
+    if (qstrcmp(QTest::currentTestFunction(), "eachLabelShowsItsTextInTheWayOfItsKind") != 0)
+        labelTableWindow.reset();
 }
 
 void HelpDialogTest::cleanup()
@@ -431,33 +455,176 @@ void HelpDialogTest::columnHoldsThirtyTwoLabelsPackedAtTheTop()
     QVERIFY(parts.doneButton);
     QCOMPARE(parts.doneButton->text(), QStringLiteral("Done"));
     QCOMPARE(parts.doneButton->parentWidget(), static_cast<QWidget *>(&dialog));
+    QVERIFY(parts.doneButton->isDefault());
 }
 
-void HelpDialogTest::labelTexts_data()
+void HelpDialogTest::buildLabelTableWindow()
+{
+    auto table = std::make_unique<LabelTableWindow>();
+    table->applicationFont = QApplication::font();
+    table->applicationFont.setPixelSize(15);
+    table->applicationFont.setWeight(QFont::Light);
+    table->applicationFont.setUnderline(true);
+    QApplication::setFont(table->applicationFont);
+
+    {
+        // The application style sheet names a font family for every widget; the weight and
+        // underline that a kind of label sets must survive it.
+        const auto restorePalette =
+                qScopeGuard([saved = QApplication::palette()] { QApplication::setPalette(saved); });
+        const auto clearSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        applyApplicationStyle(*qApp);
+        QVERIFY(!qApp->styleSheet().isEmpty());
+        HelpDialog styled;
+        styled.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&styled));
+        for (QLabel *label : partsOf(styled).labels)
+            table->fontsUnderStyleSheet.append(label->font());
+    }
+    QCOMPARE(table->fontsUnderStyleSheet.size(), LabelCount);
+
+    table->dialog = std::make_unique<HelpDialog>();
+    HelpDialog &dialog = *table->dialog;
+    const HelpParts parts = partsOf(dialog);
+    QCOMPARE(parts.labels.size(), LabelCount);
+    QVERIFY(parts.doneButton);
+    table->labels = parts.labels;
+
+    dialog.resize(2500, 600);
+    QVERIFY(showActive(dialog));
+    settle();
+    for (QLabel *label : parts.labels)
+        table->wideSizes.append(label->size());
+    dialog.resize(480, 600);
+    settle();
+    QCOMPARE(dialog.width(), 480);
+
+    // Once round the tab chain, from "Done" back to it; a label may take several presses (one
+    // per link inside it).
+    parts.doneButton->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), parts.doneButton);
+    for (int press = 0; press < 200; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (focus == parts.doneButton)
+            break;
+        const int row = parts.labels.indexOf(qobject_cast<QLabel *>(focus)) + 1;
+        if (row > 0 && (table->tabStops.isEmpty() || table->tabStops.constLast() != row))
+            table->tabStops.append(row);
+    }
+    QCOMPARE(QApplication::focusWidget(), parts.doneButton);
+    // Top to bottom.
+    QVERIFY(std::is_sorted(table->tabStops.cbegin(), table->tabStops.cend()));
+
+    labelTableWindow = std::move(table);
+}
+
+void HelpDialogTest::eachLabelShowsItsTextInTheWayOfItsKind_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wraps");
+    QTest::addColumn<bool>("browsable");
+    QTest::addColumn<bool>("opensLinks");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<Underline>("underline");
     for (int row = 1; row <= LabelCount; ++row) {
-        if (const char *text = ExpectedRows[row - 1].text)
-            QTest::newRow(rowTag(row)) << row << QString::fromUtf8(text);
+        const ExpectedRow &expected = ExpectedRows[row - 1];
+        const LabelKind &kind = expected.kind;
+        const QByteArray tag = QByteArray::number(row).rightJustified(2, '0') + ' ' + kind.name;
+        QTest::newRow(tag) << row << QString::fromUtf8(expected.text) << kind.wraps
+                           << kind.browsable << kind.opensLinks << kind.bold << kind.underline;
     }
 }
 
-void HelpDialogTest::labelTexts()
+void HelpDialogTest::eachLabelShowsItsTextInTheWayOfItsKind()
 {
     QFETCH(int, row);
     QFETCH(QString, text);
+    QFETCH(bool, wraps);
+    QFETCH(bool, browsable);
+    QFETCH(bool, opensLinks);
+    QFETCH(bool, bold);
+    QFETCH(Underline, underline);
 
-    QLabel *label = sharedDialogLabel(row);
-    QVERIFY(label);
-    QCOMPARE(label->text(), text);
+    if (!labelTableWindow)
+        buildLabelTableWindow();
+    QVERIFY(labelTableWindow);
+    const LabelTableWindow &table = *labelTableWindow;
+    QLabel *label = table.labels.at(row - 1);
+    const QLabel bareLabel;
+
+    if (!text.isNull())
+        QCOMPARE(label->text(), text);
+
+    // Family and size follow the application font; weight and underline are the kind's.
+    const QFont &applicationFont = table.applicationFont;
+    const QFont font = label->font();
+    QCOMPARE(font.family(), applicationFont.family());
+    QCOMPARE(font.pixelSize(), applicationFont.pixelSize());
+    QCOMPARE(font.italic(), false);
+    const int weight = bold ? 700 : int(applicationFont.weight());
+    const bool underlined = underline == Underline::AsApplicationFont ? applicationFont.underline()
+                                                                      : underline == Underline::On;
+    QCOMPARE(int(font.weight()), weight);
+    QCOMPARE(font.underline(), underlined);
+    const QFont styledFont = table.fontsUnderStyleSheet.at(row - 1);
+    QCOMPARE(int(styledFont.weight()), weight);
+    QCOMPARE(styledFont.underline(), underlined);
+
+    // Narrowing the window re-wraps the labels that wrap; the others keep one line.
+    QCOMPARE(label->wordWrap(), wraps);
+    const int oneLineWidth = label->fontMetrics().horizontalAdvance(shownText(*label));
+    const QSize wideSize = table.wideSizes.at(row - 1);
+    QVERIFY(wideSize.width() > oneLineWidth);
+    const bool textNoLongerFits = oneLineWidth > label->width();
+    if (wraps) {
+        QCOMPARE(label->height(), label->heightForWidth(label->width()));
+        if (textNoLongerFits)
+            QVERIFY2(label->height() > wideSize.height(),
+                     qPrintable(QStringLiteral("%1 -> %2")
+                                        .arg(wideSize.height())
+                                        .arg(label->height())));
+        else
+            QCOMPARE(label->height(), wideSize.height());
+    } else {
+        QVERIFY(!textNoLongerFits);
+        QCOMPARE(label->height(), wideSize.height());
+    }
+    // A text wider than the whole window must have been re-wrapped for this to show anything.
+    if (oneLineWidth > table.dialog->width())
+        QVERIFY(textNoLongerFits);
+
+    QCOMPARE(label->textInteractionFlags(),
+             browsable ? Qt::TextBrowserInteraction : bareLabel.textInteractionFlags());
+    QCOMPARE(label->openExternalLinks(), opensLinks);
+    QCOMPARE(label->focusPolicy(), browsable ? Qt::StrongFocus : bareLabel.focusPolicy());
+    QCOMPARE(table.tabStops.contains(row), browsable);
+
+    // Dragging across the first line of the text selects it, or not.
+    QScrollArea *scrollArea = table.dialog->findChild<QScrollArea *>();
+    scrollArea->ensureWidgetVisible(label);
+    settle();
+    QVERIFY(!label->hasSelectedText());
+    const QRect contents = label->contentsRect();
+    const int y = contents.top() + label->fontMetrics().height() / 2;
+    const int width = qMin(contents.width() - 2,
+                           label->fontMetrics().horizontalAdvance(label->text().left(12)));
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(contents.left() + 1, y));
+    QTest::mouseMove(label, QPoint(contents.left() + width / 2, y));
+    QTest::mouseMove(label, QPoint(contents.left() + width, y));
+    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(contents.left() + width, y));
+    QCOMPARE(label->hasSelectedText(), browsable);
+    if (browsable)
+        QVERIFY(!label->selectedText().isEmpty());
 }
 
 void HelpDialogTest::makersNoticeIsOnePlainLine()
 {
-    QLabel *noticeLabel = sharedDialogLabel(3);
-    QVERIFY(noticeLabel);
-    const QString notice = noticeLabel->text();
+    HelpDialog dialog;
+    const HelpParts parts = partsOf(dialog);
+    QCOMPARE(parts.labels.size(), LabelCount);
+    const QString notice = parts.labels.at(2)->text();
     QVERIFY(!notice.trimmed().isEmpty());
     QVERIFY2(!notice.contains(QLatin1Char('\n')), qPrintable(notice));
     QVERIFY2(!Qt::mightBeRichText(notice), qPrintable(notice));
@@ -476,8 +643,10 @@ void HelpDialogTest::linkRowsAreAnchorsToReservedAddresses()
     QFETCH(int, row);
     QFETCH(QString, scheme);
 
-    QLabel *label = sharedDialogLabel(row);
-    QVERIFY(label);
+    HelpDialog dialog;
+    const HelpParts parts = partsOf(dialog);
+    QCOMPARE(parts.labels.size(), LabelCount);
+    QLabel *label = parts.labels.at(row - 1);
     QCOMPARE(label->textFormat(), Qt::AutoText);
     QVERIFY2(Qt::mightBeRichText(label->text()), qPrintable(label->text()));
 
@@ -496,117 +665,6 @@ void HelpDialogTest::linkRowsAreAnchorsToReservedAddresses()
     } else {
         QCOMPARE(anchor.href, anchor.text);
         QVERIFY2(isReservedExampleHost(url.host()), qPrintable(anchor.text));
-    }
-}
-
-void HelpDialogTest::labelBehaviourFollowsKind_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<Kind>("kind");
-    for (int row = 1; row <= LabelCount; ++row)
-        QTest::newRow(rowTag(row)) << row << ExpectedRows[row - 1].kind;
-}
-
-void HelpDialogTest::labelBehaviourFollowsKind()
-{
-    QFETCH(int, row);
-    QFETCH(Kind, kind);
-
-    QLabel *label = sharedDialogLabel(row);
-    QVERIFY(label);
-    const QLabel bareLabel;
-
-    QCOMPARE(label->wordWrap(), wrapsText(kind));
-
-    const bool interactive = kind == Kind::Title || kind == Kind::Link || kind == Kind::Body;
-    if (interactive) {
-        QCOMPARE(int(label->textInteractionFlags()), TextBrowserFlags);
-        QCOMPARE(label->textInteractionFlags(), Qt::TextBrowserInteraction);
-    } else {
-        QCOMPARE(label->textInteractionFlags(), bareLabel.textInteractionFlags());
-        QCOMPARE(label->textInteractionFlags(), Qt::LinksAccessibleByMouse);
-    }
-    QCOMPARE(label->openExternalLinks(), kind == Kind::Link);
-
-    // A label that links can be reached by keyboard is a tab stop.
-    if (label->textInteractionFlags() & Qt::LinksAccessibleByKeyboard)
-        QCOMPARE(label->focusPolicy(), Qt::StrongFocus);
-    else
-        QCOMPARE(label->focusPolicy(), bareLabel.focusPolicy());
-
-    // Wrapping shows in the height a narrower width needs.
-    const int oneLine = label->fontMetrics().horizontalAdvance(label->text());
-    if (kind != Kind::Link) {
-        const int wide = label->heightForWidth(oneLine + 50);
-        const int narrow = label->heightForWidth(oneLine / 3);
-        if (wrapsText(kind))
-            QVERIFY2(narrow > wide, qPrintable(QStringLiteral("%1 vs %2").arg(narrow).arg(wide)));
-        else
-            QCOMPARE(narrow, wide);
-    }
-}
-
-void HelpDialogTest::labelFontsFollowApplicationFont_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<Kind>("kind");
-    QTest::addColumn<bool>("lightUnderlinedApplicationFont");
-    for (int row = 1; row <= LabelCount; ++row) {
-        const Kind kind = ExpectedRows[row - 1].kind;
-        QTest::newRow(rowTag(row) + ", regular application font") << row << kind << false;
-        QTest::newRow(rowTag(row) + ", light underlined application font") << row << kind << true;
-    }
-}
-
-void HelpDialogTest::labelFontsFollowApplicationFont()
-{
-    QFETCH(int, row);
-    QFETCH(Kind, kind);
-    QFETCH(bool, lightUnderlinedApplicationFont);
-
-    // The labels take family and size from the application font. Only the kinds that set
-    // weight or underline differ from it; a light, underlined application font shows which
-    // of them set what, and that the body labels turn an inherited underline off.
-    QFont applicationFont = QApplication::font();
-    applicationFont.setPixelSize(15);
-    applicationFont.setWeight(lightUnderlinedApplicationFont ? QFont::Light : QFont::Normal);
-    applicationFont.setUnderline(lightUnderlinedApplicationFont);
-
-    // The fonts the labels have while that application font is in force, taken once for all
-    // rows of the same application font.
-    QList<QFont> &labelFonts = labelFontsUnder[lightUnderlinedApplicationFont];
-    if (labelFonts.isEmpty()) {
-        const auto restoreFont =
-                qScopeGuard([saved = QApplication::font()] { QApplication::setFont(saved); });
-        QApplication::setFont(applicationFont);
-        HelpDialog dialog;
-        for (QLabel *label : partsOf(dialog).labels)
-            labelFonts.append(label->font());
-    }
-    QCOMPARE(labelFonts.size(), LabelCount);
-    const QFont font = labelFonts.at(row - 1);
-
-    QCOMPARE(font.family(), applicationFont.family());
-    QCOMPARE(font.pixelSize(), 15);
-    QCOMPARE(font.italic(), false);
-    switch (kind) {
-    case Kind::Title:
-        QCOMPARE(int(font.weight()), 700);
-        QCOMPARE(font.underline(), false);
-        break;
-    case Kind::Heading:
-        QCOMPARE(int(font.weight()), 700);
-        QCOMPARE(font.underline(), true);
-        break;
-    case Kind::Body:
-        QCOMPARE(font.weight(), applicationFont.weight());
-        QCOMPARE(font.underline(), false);
-        break;
-    case Kind::Plain:
-    case Kind::Link:
-        QCOMPARE(font.weight(), applicationFont.weight());
-        QCOMPARE(font.underline(), applicationFont.underline());
-        break;
     }
 }
 
@@ -636,58 +694,6 @@ void HelpDialogTest::versionLine()
     const HelpParts parts = partsOf(dialog);
     QCOMPARE(parts.labels.size(), LabelCount);
     QCOMPARE(parts.labels.at(1)->text(), shown);
-}
-
-void HelpDialogTest::narrowingRewrapsOnlyWrappingLabels_data()
-{
-    labelBehaviourFollowsKind_data();
-}
-
-void HelpDialogTest::narrowingRewrapsOnlyWrappingLabels()
-{
-    QFETCH(int, row);
-    QFETCH(Kind, kind);
-
-    HelpDialog &dialog = sharedDialog();
-    const HelpParts parts = partsOf(dialog);
-    QCOMPARE(parts.labels.size(), LabelCount);
-    QLabel *label = parts.labels.at(row - 1);
-    const int oneLineWidth = label->fontMetrics().horizontalAdvance(
-            kind == Kind::Link ? soleAnchor(label->text()).text : label->text());
-
-    // Once for all rows: the labels' sizes in a window wide enough for every text to fit on
-    // one line; then the window is narrowed to its minimum width and stays so.
-    if (wideLabelSizes.isEmpty()) {
-        dialog.resize(2500, 600);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        settle();
-        for (QLabel *each : parts.labels)
-            wideLabelSizes.append(each->size());
-        dialog.resize(480, 600);
-        settle();
-    }
-    QCOMPARE(dialog.width(), 480);
-    QVERIFY(wideLabelSizes.at(row - 1).width() > oneLineWidth);
-    const int wideHeight = wideLabelSizes.at(row - 1).height();
-    const int narrowHeight = label->height();
-
-    const bool textNoLongerFits = oneLineWidth > label->width();
-    if (wrapsText(kind)) {
-        QCOMPARE(narrowHeight, label->heightForWidth(label->width()));
-        if (textNoLongerFits)
-            QVERIFY2(narrowHeight > wideHeight,
-                     qPrintable(QStringLiteral("%1 -> %2").arg(wideHeight).arg(narrowHeight)));
-        else
-            QCOMPARE(narrowHeight, wideHeight);
-    } else {
-        QVERIFY(!textNoLongerFits);
-        QCOMPARE(narrowHeight, wideHeight);
-    }
-
-    // The long texts must really have been re-wrapped for this to show anything.
-    if (row == 7 || row == 29 || row == 32)
-        QVERIFY(textNoLongerFits);
 }
 
 void HelpDialogTest::longColumnScrollsAndDoneStaysVisible()
@@ -753,87 +759,6 @@ void HelpDialogTest::tallWindowKeepsLabelsAtTheTop()
     QVERIFY(content->height() - parts.labels.constLast()->geometry().bottom() > 1000);
 }
 
-void HelpDialogTest::doneIsDefaultAndAccepts()
-{
-    HelpDialog dialog;
-    const HelpParts parts = partsOf(dialog);
-    QVERIFY(parts.doneButton);
-    QVERIFY(parts.doneButton->isDefault());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-
-    QSignalSpy accepted(&dialog, &QDialog::accepted);
-    QSignalSpy rejected(&dialog, &QDialog::rejected);
-    QTest::mouseClick(parts.doneButton, Qt::LeftButton);
-    QCOMPARE(accepted.count(), 1);
-    QCOMPARE(rejected.count(), 0);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QVERIFY(!dialog.isVisible());
-}
-
-void HelpDialogTest::keyCloses_data()
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("doneClicks");
-    QTest::addColumn<int>("result");
-    QTest::newRow("Enter accepts through Done")
-            << int(Qt::Key_Return) << 1 << int(QDialog::Accepted);
-    QTest::newRow("Escape rejects") << int(Qt::Key_Escape) << 0 << int(QDialog::Rejected);
-}
-
-void HelpDialogTest::keyCloses()
-{
-    QFETCH(int, key);
-    QFETCH(int, doneClicks);
-    QFETCH(int, result);
-    HelpDialog dialog;
-    const HelpParts parts = partsOf(dialog);
-    QVERIFY(parts.doneButton);
-    QVERIFY(showActive(dialog));
-
-    QSignalSpy doneClicked(parts.doneButton, &QPushButton::clicked);
-    QSignalSpy finished(&dialog, &QDialog::finished);
-    QTest::keyClick(dialog.windowHandle(), Qt::Key(key));
-    QCOMPARE(doneClicked.count(), doneClicks);
-    QCOMPARE(finished.count(), 1);
-    QCOMPARE(dialog.result(), result);
-    QVERIFY(!dialog.isVisible());
-}
-
-void HelpDialogTest::tabStopsOnSelectableLabelsOnly()
-{
-    HelpDialog dialog;
-    const HelpParts parts = partsOf(dialog);
-    QCOMPARE(parts.labels.size(), LabelCount);
-    QVERIFY(parts.doneButton);
-    QVERIFY(showActive(dialog));
-
-    parts.doneButton->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(QApplication::focusWidget(), parts.doneButton);
-
-    // Once round the tab chain, from "Done" back to it; a label may take several presses
-    // (one per link inside it).
-    QList<int> rowsVisited;
-    for (int press = 0; press < 200; ++press) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget *focus = QApplication::focusWidget();
-        if (focus == parts.doneButton)
-            break;
-        const int row = parts.labels.indexOf(qobject_cast<QLabel *>(focus)) + 1;
-        if (row > 0 && (rowsVisited.isEmpty() || rowsVisited.constLast() != row))
-            rowsVisited.append(row);
-    }
-    QCOMPARE(QApplication::focusWidget(), parts.doneButton);
-
-    QList<int> expected;
-    for (int row = 1; row <= LabelCount; ++row) {
-        const Kind kind = ExpectedRows[row - 1].kind;
-        if (kind == Kind::Title || kind == Kind::Link || kind == Kind::Body)
-            expected.append(row);
-    }
-    QCOMPARE(rowsVisited, expected);
-}
-
 void HelpDialogTest::clickingLinkHandsUrlToDesktop_data()
 {
     linkRowsAreAnchorsToReservedAddresses_data();
@@ -888,47 +813,6 @@ void HelpDialogTest::keyboardActivatesEmailLink()
     QCOMPARE(urlReceiver.urls, QList<QUrl> {QUrl(anchor.href)});
     QVERIFY(dialog.isVisible());
     QCOMPARE(finished.count(), 0);
-}
-
-void HelpDialogTest::mouseSelectsTextOfInteractiveLabelsOnly_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<bool>("selectable");
-    for (int row = 1; row <= LabelCount; ++row) {
-        const Kind kind = ExpectedRows[row - 1].kind;
-        QTest::newRow(rowTag(row))
-                << row << (kind == Kind::Title || kind == Kind::Link || kind == Kind::Body);
-    }
-}
-
-void HelpDialogTest::mouseSelectsTextOfInteractiveLabelsOnly()
-{
-    QFETCH(int, row);
-    QFETCH(bool, selectable);
-
-    HelpDialog &dialog = sharedDialog();
-    const HelpParts parts = partsOf(dialog);
-    QCOMPARE(parts.labels.size(), LabelCount);
-    QLabel *label = parts.labels.at(row - 1);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    parts.scrollArea->ensureWidgetVisible(label);
-    settle();
-    QVERIFY(!label->hasSelectedText());
-
-    // Drag across the first line of the text.
-    const QRect contents = label->contentsRect();
-    const int y = contents.top() + label->fontMetrics().height() / 2;
-    const int width = qMin(contents.width() - 2,
-                           label->fontMetrics().horizontalAdvance(label->text().left(12)));
-    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(contents.left() + 1, y));
-    QTest::mouseMove(label, QPoint(contents.left() + width / 2, y));
-    QTest::mouseMove(label, QPoint(contents.left() + width, y));
-    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(contents.left() + width, y));
-
-    QCOMPARE(label->hasSelectedText(), selectable);
-    if (selectable)
-        QVERIFY(!label->selectedText().isEmpty());
 }
 
 void HelpDialogTest::setsNoStyleOfItsOwn()
@@ -997,80 +881,27 @@ void HelpDialogTest::takesApplicationPalette()
     QVERIFY(textColourSeen);
 }
 
-void HelpDialogTest::kindFontsHoldUnderApplicationStyleSheet()
-{
-    // The application-wide sheet names the font family for every widget; the weight and
-    // underline each kind of label sets must survive it.
-    const auto restorePalette =
-            qScopeGuard([saved = QApplication::palette()] { QApplication::setPalette(saved); });
-    applyApplicationStyle(*qApp);
-    const auto clearSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    QVERIFY(!qApp->styleSheet().isEmpty());
-
-    HelpDialog dialog;
-    const HelpParts parts = partsOf(dialog);
-    QCOMPARE(parts.labels.size(), LabelCount);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(dialog.styleSheet().isEmpty());
-
-    for (int row = 1; row <= LabelCount; ++row) {
-        const QFont font = parts.labels.at(row - 1)->font();
-        const QByteArray where = rowTag(row);
-        switch (ExpectedRows[row - 1].kind) {
-        case Kind::Title:
-            QVERIFY2(font.weight() == QFont::Bold && !font.underline(), where.constData());
-            break;
-        case Kind::Heading:
-            QVERIFY2(font.weight() == QFont::Bold && font.underline(), where.constData());
-            break;
-        case Kind::Body:
-        case Kind::Plain:
-        case Kind::Link:
-            QVERIFY2(font.weight() == QFont::Normal && !font.underline(), where.constData());
-            break;
-        }
-    }
-}
-
-void HelpDialogTest::eachWayInOpensOneFreshModalDialog_data()
+void HelpDialogTest::eachWayInOpensAFreshModalHelpWindow_data()
 {
     QTest::addColumn<QString>("wayIn");
-    QTest::addColumn<QString>("closing");
-    const QStringList waysIn = {QStringLiteral("help button"), QStringLiteral("menu entry"),
-                                QStringLiteral("shortcut")};
-    const QStringList closings = {QStringLiteral("accept"), QStringLiteral("reject"),
-                                  QStringLiteral("Escape")};
-    for (const QString &wayIn : waysIn) {
-        for (const QString &closing : closings)
-            QTest::newRow(qPrintable(wayIn + QStringLiteral(", ") + closing)) << wayIn << closing;
-    }
+    QTest::newRow("help button") << QStringLiteral("help button");
+    QTest::newRow("Help... menu entry") << QStringLiteral("menu entry");
+    QTest::newRow("F1") << QStringLiteral("shortcut");
 }
 
-void HelpDialogTest::eachWayInOpensOneFreshModalDialog()
+void HelpDialogTest::eachWayInOpensAFreshModalHelpWindow()
 {
     QFETCH(QString, wayIn);
-    QFETCH(QString, closing);
 
     MainWindow window;
     MainWindowInspector inspector(window);
     QVERIFY(showActive(window));
-
     QMenu *helpMenu = nullptr;
-    for (QAction *action : window.menuBar()->actions()) {
-        if (action->menu() && action->text() == QStringLiteral("Help"))
-            helpMenu = action->menu();
-    }
-    QVERIFY(helpMenu);
-    QAction *helpAction = nullptr;
-    for (QAction *action : helpMenu->actions()) {
-        if (action->text() == QStringLiteral("Help..."))
-            helpAction = action;
-    }
-    QVERIFY(helpAction);
-    QCOMPARE(helpAction->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    QAction *action = helpAction(window, &helpMenu);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), QKeySequence(QKeySequence::HelpContents));
 #ifdef Q_OS_LINUX
-    QCOMPARE(helpAction->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::Key_F1));
 #endif
 
     auto openHelp = [&] {
@@ -1081,7 +912,7 @@ void HelpDialogTest::eachWayInOpensOneFreshModalDialog()
                               window.menuBar()->actionGeometry(helpMenu->menuAction()).center());
             QTRY_VERIFY(helpMenu->isVisible());
             QTest::mouseClick(helpMenu, Qt::LeftButton, Qt::NoModifier,
-                              helpMenu->actionGeometry(helpAction).center());
+                              helpMenu->actionGeometry(action).center());
         } else {
             const QKeyCombination key = QKeySequence(QKeySequence::HelpContents)[0];
             QTest::keyClick(&window, key.key(), key.keyboardModifiers());
@@ -1093,7 +924,6 @@ void HelpDialogTest::eachWayInOpensOneFreshModalDialog()
     {
         QPointer<QWidget> dialog;
         QByteArray className;
-        bool isHelpDialog = false;
         QObject *parent = nullptr;
         bool applicationModal = false;
         int helpDialogsOnWindow = 0;
@@ -1108,62 +938,56 @@ void HelpDialogTest::eachWayInOpensOneFreshModalDialog()
         ModalWindowCloser closer([&](QWidget *modal) {
             seen.dialog = modal;
             seen.className = modal->metaObject()->className();
-            seen.isHelpDialog = qobject_cast<HelpDialog *>(modal) != nullptr;
             seen.parent = modal->parent();
             seen.applicationModal = modal->windowModality() == Qt::ApplicationModal;
             seen.helpDialogsOnWindow = window.findChildren<HelpDialog *>().size();
             seen.carriesMark = modal->property(mark).isValid();
-            auto *dialog = qobject_cast<QDialog *>(modal);
-            if (dialog) {
-                const HelpParts parts = partsOf(*dialog);
-                if (parts.scrollArea) {
-                    seen.scrollValue = parts.scrollArea->verticalScrollBar()->value();
-                    seen.scrollMaximum = parts.scrollArea->verticalScrollBar()->maximum();
-                }
-                seen.anyTextSelected = false;
-                for (QLabel *label : parts.labels)
-                    seen.anyTextSelected = seen.anyTextSelected || label->hasSelectedText();
-                if (scrollAndMark) {
-                    // Leave the first window scrolled down with a selection, to show that
-                    // nothing of it reaches the next one.
-                    if (parts.scrollArea) {
-                        QScrollBar *bar = parts.scrollArea->verticalScrollBar();
-                        bar->setValue(bar->maximum());
-                    }
-                    if (!parts.labels.isEmpty())
-                        parts.labels.constFirst()->setSelection(0, 8);
-                    modal->setProperty(mark, true);
-                }
+            auto *dialog = qobject_cast<HelpDialog *>(modal);
+            if (!dialog)
+                return;
+            const HelpParts parts = partsOf(*dialog);
+            if (parts.scrollArea) {
+                seen.scrollValue = parts.scrollArea->verticalScrollBar()->value();
+                seen.scrollMaximum = parts.scrollArea->verticalScrollBar()->maximum();
             }
-            if (closing == QStringLiteral("accept") && dialog)
-                dialog->accept();
-            else if (closing == QStringLiteral("reject") && dialog)
-                dialog->reject();
-            else
-                QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+            seen.anyTextSelected = false;
+            for (QLabel *label : parts.labels)
+                seen.anyTextSelected = seen.anyTextSelected || label->hasSelectedText();
+            if (scrollAndMark) {
+                // Leave the first window scrolled down with a selection, to show that nothing
+                // of it reaches the next one.
+                if (parts.scrollArea) {
+                    QScrollBar *bar = parts.scrollArea->verticalScrollBar();
+                    bar->setValue(bar->maximum());
+                }
+                if (!parts.labels.isEmpty())
+                    parts.labels.constFirst()->setSelection(0, 8);
+                modal->setProperty(mark, true);
+            }
+            closeAsUser(*dialog, Closing::DoneClicked);
         });
         openHelp();
         // Back from the slot: the dialog has been closed and destroyed.
         QCOMPARE(closer.handled, 1);
         QVERIFY(!closer.forcedClose);
+        QVERIFY(seen.dialog.isNull());
+        QVERIFY(window.findChildren<HelpDialog *>().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(seen.className, QByteArray("HelpDialog"));
+        QCOMPARE(seen.parent, static_cast<QObject *>(&window));
+        QVERIFY(seen.applicationModal);
+        QCOMPARE(seen.helpDialogsOnWindow, 1);
+        // Built afresh: scrolled to the top, nothing selected, nothing left from before.
+        QCOMPARE(seen.scrollValue, 0);
+        QVERIFY(seen.scrollMaximum > 0);
+        QVERIFY(!seen.anyTextSelected);
+        QVERIFY(!seen.carriesMark);
     };
 
     Seen first;
     runOnce(first, true);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(first.className, QByteArray("HelpDialog"));
-    QVERIFY(first.isHelpDialog);
-    QCOMPARE(first.parent, static_cast<QObject *>(&window));
-    QVERIFY(first.applicationModal);
-    QCOMPARE(first.helpDialogsOnWindow, 1);
-    QCOMPARE(first.scrollValue, 0);
-    QVERIFY(first.scrollMaximum > 0);
-    QVERIFY(!first.anyTextSelected);
-    QVERIFY(!first.carriesMark);
-    QVERIFY(first.dialog.isNull());
-    QVERIFY(window.findChildren<HelpDialog *>().isEmpty());
-    QVERIFY(!QApplication::activeModalWidget());
 
     // The main window is as it was and answers again.
     QVERIFY(window.isVisible());
@@ -1174,16 +998,54 @@ void HelpDialogTest::eachWayInOpensOneFreshModalDialog()
 
     Seen second;
     runOnce(second, false);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY(second.isHelpDialog);
-    QCOMPARE(second.parent, static_cast<QObject *>(&window));
-    QCOMPARE(second.helpDialogsOnWindow, 1);
-    QVERIFY(!second.carriesMark);
-    QCOMPARE(second.scrollValue, 0);
-    QVERIFY(!second.anyTextSelected);
-    QVERIFY(second.dialog.isNull());
+}
+
+void HelpDialogTest::eachWayToCloseEndsTheHelpWindow_data()
+{
+    QTest::addColumn<Closing>("closing");
+    QTest::addColumn<int>("doneClicks");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Done") << Closing::DoneClicked << 1 << int(QDialog::Accepted);
+    QTest::newRow("Enter, through Done") << Closing::Enter << 1 << int(QDialog::Accepted);
+    QTest::newRow("Escape") << Closing::Escape << 0 << int(QDialog::Rejected);
+    QTest::newRow("close button") << Closing::CloseButton << 0 << int(QDialog::Rejected);
+}
+
+void HelpDialogTest::eachWayToCloseEndsTheHelpWindow()
+{
+    QFETCH(Closing, closing);
+    QFETCH(int, doneClicks);
+    QFETCH(int, result);
+
+    MainWindow window;
+    MainWindowInspector inspector(window);
+    QVERIFY(showActive(window));
+
+    int doneClicked = 0;
+    int finished = 0;
+    int finishedWith = -1;
+    ModalWindowCloser closer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<HelpDialog *>(modal);
+        if (!dialog)
+            return;
+        if (QPushButton *done = partsOf(*dialog).doneButton)
+            QObject::connect(done, &QPushButton::clicked, done, [&] { ++doneClicked; });
+        QObject::connect(dialog, &QDialog::finished, dialog, [&](int code) {
+            ++finished;
+            finishedWith = code;
+        });
+        closeAsUser(*dialog, closing);
+    });
+    QTest::mouseClick(inspector.helpButton(), Qt::LeftButton);
+
+    // Back from the slot: closed as the user asked, and gone.
+    QCOMPARE(closer.handled, 1);
+    QVERIFY(!closer.forcedClose);
+    QCOMPARE(doneClicked, doneClicks);
+    QCOMPARE(finished, 1);
+    QCOMPARE(finishedWith, result);
     QVERIFY(window.findChildren<HelpDialog *>().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 PELLIDOR_TEST_MAIN(HelpDialogTest)
