@@ -1,10 +1,7 @@
-#include "appearance.h"
 #include "mainwindow.h"
 #include "startup.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QStyleFactory>
 
 int main(int argc, char *argv[])
 {
@@ -13,12 +10,7 @@ int main(int argc, char *argv[])
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/AppIcon-512.png")));
-    // Without the font, the platform default stays and the sheets name fallbacks.
-    installInterfaceFont();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    applyApplicationStyle(app);
+    prepareApplication(app);
 
     MainWindow window;
     centreOnPrimaryScreen(window);

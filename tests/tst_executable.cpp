@@ -6,10 +6,8 @@
 #include "x11probe.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -20,75 +18,16 @@ namespace {
 const char *const ControlMarker = "PELLIDOR_SCALING_CONTROL";
 const QString ProgramTitle = QStringLiteral("Pellidor");
 const QString ControlTitle = QStringLiteral("Scaling control");
+// The program's one line of log, written while it builds its window.
+const QString ConstructedLine = QStringLiteral("MainWindow constructed");
 const QSize FixedSize(445, 640);
-// The available area of the test screen, and the client area centred in it.
+// The test screen, with no work area announced: the whole screen is available.
 const QSize ScreenSize(1920, 1040);
 const QRect CentredClientArea(738, 200, 445, 640);
-
-// One run of a program on the virtual server, with settings and runtime directories of its
-// own, so that no run sees the user's or another run's state.
-class ProgramRun
-{
-public:
-    ~ProgramRun()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-
-    void start(const QString &program, const QStringList &arguments, const QByteArray &display,
-               const QList<QPair<QString, QString>> &extraEnvironment = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // The test itself runs offscreen, and the caller's scaling must not leak in.
-        for (const char *name :
-             {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-              "QT_ENABLE_HIGHDPI_SCALING", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_FONT_DPI",
-              "QT_SCALE_FACTOR_ROUNDING_POLICY", ControlMarker})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDirectory.path());
-        for (const auto &variable : extraEnvironment)
-            environment.insert(variable.first, variable.second);
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-    }
-
-    // Everything the program wrote so far.
-    QString output()
-    {
-        written += process.readAll();
-        return QString::fromLocal8Bit(written);
-    }
-
-    QProcess process;
-
-private:
-    QByteArray written;
-    QTemporaryDir configHome;
-    QTemporaryDir runtimeDirectory;
-};
-
-// Waits for the program's window to be mapped; 0 when it is not within the time or the
-// program ended first.
-X11Probe::WindowId waitForWindow(X11Probe &probe, ProgramRun &run, const QString &title)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
-        if (const X11Probe::WindowId window = probe.findMappedTopLevel(title))
-            return window;
-        if (run.process.state() == QProcess::NotRunning)
-            return 0;
-        QTest::qWait(50);
-    }
-    return 0;
-}
+// A screen for work areas of its own, as a desktop's panels leave them.
+const QSize PanelledScreenSize(1920, 1080);
+// Each wait gives up at once when the program ends; this bounds the rest.
+constexpr int ReadyTimeoutMs = 20000;
 
 QString describe(const QRect &rect)
 {
@@ -108,6 +47,7 @@ class ExecutableTest : public QObject
 private slots:
     void cleanup();
 
+    void mapsFixedSizeWindowCentred_data();
     void mapsFixedSizeWindowCentred();
     void exitsWithZeroWhenWindowIsClosed();
     void ignoresInheritedHighDpiScaling();
@@ -119,7 +59,9 @@ private slots:
     void scalingControlWindow();
 
 private:
-    QString startServerAndProbe();
+    QString startServer(const QSize &screenSize = ScreenSize, const QRect &workArea = QRect());
+    QString showProgram(ProgramRun &run, X11Probe::WindowId *window,
+                        const ProgramRun::Environment &environment = {});
 
     std::unique_ptr<VirtualXServer> server;
     std::unique_ptr<X11Probe> probe;
@@ -132,31 +74,64 @@ void ExecutableTest::cleanup()
     server.reset();
 }
 
-QString ExecutableTest::startServerAndProbe()
+// A fresh server with one screen, and a probe connected to it. With a valid `workArea`, the
+// screen's available area is that, as under a desktop with panels. Empty on success.
+QString ExecutableTest::startServer(const QSize &screenSize, const QRect &workArea)
 {
-    server = std::make_unique<VirtualXServer>(ScreenSize);
+    server = std::make_unique<VirtualXServer>(screenSize);
     const QString failure = server->start();
     if (!failure.isEmpty())
         return failure;
     probe = std::make_unique<X11Probe>(server->displayName());
     if (!probe->isConnected())
         return QStringLiteral("cannot connect to Xvfb at ") + server->displayName();
+    if (workArea.isValid())
+        probe->setWorkArea(workArea);
     return QString();
+}
+
+// Starts the program on the server and waits until it has built its window and the window is
+// mapped. Empty on success, else why not, as soon as that is certain.
+QString ExecutableTest::showProgram(ProgramRun &run, X11Probe::WindowId *window,
+                                    const ProgramRun::Environment &environment)
+{
+    run.start(QStringLiteral(PELLIDOR_EXECUTABLE), {}, server->displayName(), environment);
+    QString failure = run.waitForOutput(ConstructedLine, ReadyTimeoutMs);
+    if (failure.isEmpty())
+        *window = run.waitForWindow(*probe, ProgramTitle, ReadyTimeoutMs, &failure);
+    return failure;
+}
+
+void ExecutableTest::mapsFixedSizeWindowCentred_data()
+{
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QRect>("clientArea");
+
+    // The client area, frame not counted, is centred in the available area: each half of the
+    // area less each half of the window, divided on its own. Nothing is clamped. (A screen all
+    // of it available is the other tests' screen.)
+    // Centred on the whole screen, the top would be 220.
+    QTest::newRow("panel at the bottom") << QRect(0, 0, 1920, 1040) << CentredClientArea;
+    // 64 + 1000 / 2 - 445 / 2 = 342, where (1000 - 445) / 2 would give 341; 27 + 601 / 2 - 320
+    // = 7, where (601 - 640) / 2 would give 8. The top lies above the area and stays there.
+    QTest::newRow("panels at the left and top, area lower than the window")
+            << QRect(64, 27, 1000, 601) << QRect(342, 7, 445, 640);
 }
 
 void ExecutableTest::mapsFixedSizeWindowCentred()
 {
-    const QString failure = startServerAndProbe();
+    QFETCH(QRect, workArea);
+    QFETCH(QRect, clientArea);
+
+    QString failure = startServer(PanelledScreenSize, workArea);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    ProgramRun run;
+    X11Probe::WindowId window = 0;
+    failure = showProgram(run, &window);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-    ProgramRun run;
-    run.start(QStringLiteral(PELLIDOR_EXECUTABLE), {}, server->displayName());
-    const X11Probe::WindowId window = waitForWindow(*probe, run, ProgramTitle);
-    QVERIFY2(window,
-             qPrintable(QStringLiteral("no window titled Pellidor; output: ") + run.output()));
-
     const QRect geometry = probe->geometry(window);
-    QVERIFY2(geometry == CentredClientArea, qPrintable(describe(geometry)));
+    QVERIFY2(geometry == clientArea, qPrintable(describe(geometry)));
     // A window manager would offer no resizing: the smallest and largest size are the same.
     const X11Probe::SizeHints hints = probe->sizeHints(window);
     QCOMPARE(hints.minimum, FixedSize);
@@ -165,13 +140,12 @@ void ExecutableTest::mapsFixedSizeWindowCentred()
 
 void ExecutableTest::exitsWithZeroWhenWindowIsClosed()
 {
-    const QString failure = startServerAndProbe();
+    QString failure = startServer();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-
     ProgramRun run;
-    run.start(QStringLiteral(PELLIDOR_EXECUTABLE), {}, server->displayName());
-    const X11Probe::WindowId window = waitForWindow(*probe, run, ProgramTitle);
-    QVERIFY2(window, qPrintable(run.output()));
+    X11Probe::WindowId window = 0;
+    failure = showProgram(run, &window);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QVERIFY(probe->requestClose(window));
     QVERIFY2(run.process.waitForFinished(15000), "the program did not quit");
@@ -179,43 +153,47 @@ void ExecutableTest::exitsWithZeroWhenWindowIsClosed()
     QVERIFY2(run.process.exitStatus() == QProcess::NormalExit, qPrintable(output));
     QVERIFY2(run.process.exitCode() == 0, qPrintable(output));
     QCOMPARE(probe->findMappedTopLevel(ProgramTitle), X11Probe::WindowId(0));
-    // Its one line of log reaches the terminal in a release build too.
-    QVERIFY2(output.contains(QStringLiteral("MainWindow constructed")), qPrintable(output));
+    // Its one line of log reaches the terminal in a release build too, once.
+    QCOMPARE(output.count(ConstructedLine), 1);
 }
 
 void ExecutableTest::ignoresInheritedHighDpiScaling()
 {
-    const QString failure = startServerAndProbe();
+    QString failure = startServer();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     // A screen set to 150 %, the way desktops tell X clients, with scaling asked for.
     probe->setResourceDatabase("Xft.dpi:\t144\n");
-    const QList<QPair<QString, QString>> scalingAskedFor = {
+    const ProgramRun::Environment scalingAskedFor = {
             {QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("1")},
             {QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR"), QStringLiteral("1")}};
 
     // First a plain Qt window of the same fixed size, to show that this screen does scale.
     {
-        QList<QPair<QString, QString>> controlEnvironment = scalingAskedFor;
+        ProgramRun::Environment controlEnvironment = scalingAskedFor;
         controlEnvironment.append({QString::fromLatin1(ControlMarker), QStringLiteral("1")});
         ProgramRun control;
         control.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("scalingControlWindow")}, server->displayName(),
                       controlEnvironment);
-        const X11Probe::WindowId window = waitForWindow(*probe, control, ControlTitle);
-        QVERIFY2(window, qPrintable(control.output()));
+        const X11Probe::WindowId window =
+                control.waitForWindow(*probe, ControlTitle, ReadyTimeoutMs, &failure);
+        QVERIFY2(window, qPrintable(failure));
         const QRect geometry = probe->geometry(window);
         QVERIFY2(geometry.width() > FixedSize.width() && geometry.height() > FixedSize.height(),
                  qPrintable(QStringLiteral("the test screen does not scale: ") +
                             describe(geometry)));
         QVERIFY(probe->requestClose(window));
-        QVERIFY(control.process.waitForFinished(15000));
+        QVERIFY2(control.process.waitForFinished(15000), qPrintable(control.output()));
+        QVERIFY2(control.output().contains(
+                         QStringLiteral("PASS   : ExecutableTest::scalingControlWindow()")),
+                 qPrintable(control.output()));
     }
 
     ProgramRun run;
-    run.start(QStringLiteral(PELLIDOR_EXECUTABLE), {}, server->displayName(), scalingAskedFor);
-    const X11Probe::WindowId window = waitForWindow(*probe, run, ProgramTitle);
-    QVERIFY2(window, qPrintable(run.output()));
+    X11Probe::WindowId window = 0;
+    failure = showProgram(run, &window, scalingAskedFor);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QRect geometry = probe->geometry(window);
     QVERIFY2(geometry == CentredClientArea, qPrintable(describe(geometry)));
 }
@@ -228,39 +206,36 @@ void ExecutableTest::scalingControlWindow()
     window.setWindowTitle(ControlTitle);
     window.setFixedSize(FixedSize);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // Until the parent has measured the window and closes it.
+    // Straight into the loop that handles the parent's close request. Waiting for the window
+    // in a loop of its own first would let that loop take the request, as soon as the parent
+    // sees the window mapped, and then wait in vain for a window that is gone.
     QApplication::exec();
 }
 
 void ExecutableTest::showsLightApplicationSheet()
 {
-    const QString failure = startServerAndProbe();
+    QString failure = startServer();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-
     ProgramRun run;
-    run.start(QStringLiteral(PELLIDOR_EXECUTABLE), {}, server->displayName());
-    const X11Probe::WindowId window = waitForWindow(*probe, run, ProgramTitle);
-    QVERIFY2(window, qPrintable(run.output()));
+    X11Probe::WindowId window = 0;
+    failure = showProgram(run, &window);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     // Points in the central widget's 16-pixel side margins, halfway down: nothing but the
     // window background. The light sheet paints it #f0f0f0; Fusion alone would give #efefef.
     const QList<QPoint> backgroundPoints = {QPoint(8, 320), QPoint(FixedSize.width() - 8, 320)};
-    const QString expected = QStringLiteral("#f0f0f0");
-    QStringList seen;
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        // The first frame may take a moment to reach the server.
-        QTest::qWait(50);
-        seen.clear();
+    const auto background = [this, window, &backgroundPoints] {
+        QStringList seen;
         for (const QPoint &point : backgroundPoints) {
             QRgb colour = 0;
-            QVERIFY(probe->pixel(window, point, &colour));
-            seen.append(QColor(colour).name());
+            seen.append(probe->pixel(window, point, &colour) ? QColor(colour).name()
+                                                             : QStringLiteral("unreadable"));
         }
-    } while (seen != QStringList {expected, expected} && timer.elapsed() < 10000);
-    QCOMPARE(seen, QStringList({expected, expected}));
+        return seen;
+    };
+    // The first frame may take a moment to reach the server.
+    const QString expected = QStringLiteral("#f0f0f0");
+    QTRY_COMPARE_WITH_TIMEOUT(background(), QStringList({expected, expected}), 10000);
 }
 
 void ExecutableTest::carriesItsResources_data()

@@ -1,12 +1,13 @@
-// The start-up steps that main() runs before the event loop: the interface font, and the centring
-// of the window on the primary screen.
+// The start-up steps that main() runs before the event loop, through the functions main() calls:
+// what the application is given before the window is built (version, icon, font, style,
+// appearance), and the centring of the window on the primary screen.
 //
 // Some cases need a process of their own: a screen layout can only be chosen when the
 // application object is created, and unregistering the compiled-in resources cannot be undone.
 // This executable then runs itself again with one child function and PELLIDOR_STARTUP_CHILD set;
 // the child functions skip in an ordinary run.
 
-#include "appearance.h"
+#include "helpdialog.h"
 #include "mainwindow.h"
 #include "mainwindowinspector.h"
 #include "startup.h"
@@ -21,10 +22,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
+
+#include <memory>
 
 // The collection is compiled into the program's static library; its functions are declared
 // outside any namespace, as Qt's resource macros require.
@@ -74,12 +79,15 @@ struct ChildRun
 };
 
 // Runs one test function of this executable in a new process on the given platform.
-ChildRun runChild(const QString &function, const QString &platform)
+ChildRun runChild(const QString &function, const QString &platform,
+                  const QList<QPair<QString, QString>> &extraEnvironment = {})
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(ChildMarker), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    for (const auto &variable : extraEnvironment)
+        environment.insert(variable.first, variable.second);
     // The child isolates its settings again, in a directory of its own.
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     child.setProcessEnvironment(environment);
@@ -96,25 +104,41 @@ ChildRun runChild(const QString &function, const QString &platform)
     return run;
 }
 
-// The steps of main() that come before the window, in its order.
-bool startLikeMain()
-{
-    const bool fontInstalled = installInterfaceFont();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    applyApplicationStyle(*qApp);
-    return fontInstalled;
-}
-
-QJsonObject screen(const QString &name, const QRect &geometry)
+QJsonObject screen(const QString &name, const QRect &geometry, int logicalDpi = 96)
 {
     return QJsonObject {{"name", name},
                         {"x", geometry.x()},
                         {"y", geometry.y()},
                         {"width", geometry.width()},
                         {"height", geometry.height()},
-                        {"logicalDpi", 96},
+                        {"logicalDpi", logicalDpi},
                         {"logicalBaseDpi", 96},
                         {"dpr", 1.0}};
+}
+
+// Writes an offscreen screen configuration into `directory`; returns the platform to pass, or
+// an empty string when that cannot be done.
+QString offscreenPlatform(const QTemporaryDir &directory, const QJsonObject &configuration)
+{
+    const QString configPath = directory.filePath(QStringLiteral("screens.json"));
+    QFile configFile(configPath);
+    if (!configFile.open(QIODevice::WriteOnly))
+        return QString();
+    configFile.write(QJsonDocument(configuration).toJson());
+    // The platform's arguments are separated by colons.
+    if (configPath.contains(QLatin1Char(':')))
+        return QString();
+    return QStringLiteral("offscreen:configfile=") + configPath;
+}
+
+// The widest of `texts` in `font`: the room a label needs that may show any of them.
+int widestText(const QFont &font, const QStringList &texts)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    return widest;
 }
 
 } // namespace
@@ -124,6 +148,7 @@ class StartupTest : public QObject
     Q_OBJECT
 
 private slots:
+    void preparesApplicationBeforeTheWindow();
     void installInterfaceFontSetsDejaVuSansAt12Pixels();
     void windowWorksWithoutFontResource();
     void centresClientAreaOnPrimaryScreen_data();
@@ -131,10 +156,95 @@ private slots:
     void leavesGeometryAloneWithoutScreen();
 
     // Run only in a child process.
+    void childPrepared();
     void childWithoutFontResource();
     void childCentring();
     void childWithoutScreen();
 };
+
+void StartupTest::preparesApplicationBeforeTheWindow()
+{
+    // A desktop unlike the program's choices: its fonts at 150 % (9 points are 18 pixels) and
+    // another default style. The scaling is off, as main() turns it off.
+    const QJsonObject configuration {
+            {"windowFrameMargins", false},
+            {"screens", QJsonArray {screen("primary", QRect(0, 0, 1920, 1040), 144)}}};
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString platform = offscreenPlatform(directory, configuration);
+    QVERIFY(!platform.isEmpty());
+
+    const ChildRun run = runChild(QStringLiteral("childPrepared"), platform,
+                                  {{QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), "0"},
+                                   {QStringLiteral("QT_STYLE_OVERRIDE"), "windows"}});
+    QVERIFY2(run.finished, qPrintable(run.output));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("PASS   : StartupTest::childPrepared")),
+             qPrintable(run.output));
+}
+
+void StartupTest::childPrepared()
+{
+    if (!isChild())
+        QSKIP("runs in a child process only");
+
+    // The desktop's defaults differ from what start-up sets, so that each step shows.
+    QCOMPARE(QFontInfo(QApplication::font()).pixelSize(), 18);
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(fusion->standardPalette() != QApplication::style()->standardPalette());
+    QVERIFY(QGuiApplication::windowIcon().isNull());
+
+    prepareApplication(*qApp);
+
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("2.0"));
+    QCOMPARE(QGuiApplication::windowIcon().availableSizes(), QList<QSize>({QSize(512, 512)}));
+
+    const QFont font = QApplication::font();
+    QCOMPARE(font.family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(font.pixelSize(), 12);
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(QFontInfo(font).pixelSize(), 12);
+
+    // The style sheet wraps the style in force; its standard palette is still Fusion's. The
+    // light palette is that one, not the desktop style's.
+    QVERIFY(QApplication::style()->standardPalette() == fusion->standardPalette());
+    QVERIFY(QApplication::palette() == fusion->standardPalette());
+
+    // The window measures the room for its captions in the interface font, as it is built.
+    MainWindow window;
+    const MainWindowInspector inspector(window);
+    QFont interfaceFont(QStringLiteral("DejaVu Sans"));
+    interfaceFont.setPixelSize(12);
+    const QList<QPair<QLabel *, QStringList>> captions = {
+            {inspector.inputCaptionLabel(),
+             {"Enter HbA1c below (mmol/mol)", "Enter HbA1c below (%)", "Enter eAG below (mmol/L)",
+              "Enter eAG below (mg/dl)"}},
+            {inspector.result1CaptionLabel(), {"Calculated eAG (mg/dl)", "NGSP HbA1c (%)"}},
+            {inspector.result2CaptionLabel(),
+             {"Calculated eAG (mmol/L)", "IFCC HbA1c (mmol/mol)"}}};
+    for (const auto &caption : captions) {
+        QVERIFY(caption.first);
+        QCOMPARE(caption.first->minimumWidth(), widestText(interfaceFont, caption.second));
+    }
+
+    // The help window, opened as a user opens it, shows the version set here.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QString versionLine;
+    QTimer::singleShot(0, &window, [&window, &versionLine] {
+        auto *dialog = window.findChild<HelpDialog *>();
+        if (!dialog)
+            return;
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->text().startsWith(QStringLiteral("Version")))
+                versionLine = label->text();
+        }
+        dialog->reject();
+    });
+    QTest::mouseClick(inspector.helpButton(), Qt::LeftButton);
+    QCOMPARE(versionLine, QStringLiteral("Version 2.0"));
+}
 
 void StartupTest::installInterfaceFontSetsDejaVuSansAt12Pixels()
 {
@@ -176,7 +286,7 @@ void StartupTest::childWithoutFontResource()
     QVERIFY(!QFile::exists(QStringLiteral(":/assets/DejaVuSans.ttf")));
 
     const QFont defaultFont = QApplication::font();
-    QVERIFY(!startLikeMain());
+    prepareApplication(*qApp);
     QCOMPARE(QApplication::font(), defaultFont);
 
     MainWindow window;
@@ -234,16 +344,10 @@ void StartupTest::centresClientAreaOnPrimaryScreen()
                                      {"screens", screens}};
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    const QString configPath = directory.filePath(QStringLiteral("screens.json"));
-    QFile configFile(configPath);
-    QVERIFY(configFile.open(QIODevice::WriteOnly));
-    configFile.write(QJsonDocument(configuration).toJson());
-    configFile.close();
-    // The platform's arguments are separated by colons.
-    QVERIFY(!configPath.contains(QLatin1Char(':')));
+    const QString platform = offscreenPlatform(directory, configuration);
+    QVERIFY(!platform.isEmpty());
 
-    const ChildRun run = runChild(QStringLiteral("childCentring"),
-                                  QStringLiteral("offscreen:configfile=") + configPath);
+    const ChildRun run = runChild(QStringLiteral("childCentring"), platform);
     QVERIFY2(run.finished, qPrintable(run.output));
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     QVERIFY2(run.hasReport(QStringLiteral("client")), qPrintable(run.output));
@@ -259,7 +363,7 @@ void StartupTest::childCentring()
     if (!isChild())
         QSKIP("runs in a child process only");
 
-    startLikeMain();
+    prepareApplication(*qApp);
     MainWindow window;
     const QScreen *primary = QGuiApplication::primaryScreen();
     QVERIFY(primary);
@@ -278,14 +382,11 @@ void StartupTest::leavesGeometryAloneWithoutScreen()
 
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    const QString configPath = directory.filePath(QStringLiteral("no-screens.json"));
-    QFile configFile(configPath);
-    QVERIFY(configFile.open(QIODevice::WriteOnly));
-    configFile.write(R"({"windowFrameMargins": false, "screens": []})");
-    configFile.close();
+    const QString platform = offscreenPlatform(
+            directory, {{"windowFrameMargins", false}, {"screens", QJsonArray()}});
+    QVERIFY(!platform.isEmpty());
 
-    const ChildRun run = runChild(QStringLiteral("childWithoutScreen"),
-                                  QStringLiteral("offscreen:configfile=") + configPath);
+    const ChildRun run = runChild(QStringLiteral("childWithoutScreen"), platform);
     QVERIFY2(run.finished, qPrintable(run.output));
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     QVERIFY2(run.hasReport(QStringLiteral("before")), qPrintable(run.output));
@@ -298,7 +399,7 @@ void StartupTest::childWithoutScreen()
         QSKIP("runs in a child process only");
 
     QVERIFY(!QGuiApplication::primaryScreen());
-    startLikeMain();
+    prepareApplication(*qApp);
     MainWindow window;
     window.move(12, 34);
     report(QStringLiteral("before"), window.geometry());

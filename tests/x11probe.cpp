@@ -39,12 +39,37 @@ X11Probe::X11Probe(const QByteArray &displayName)
 {
     XSetErrorHandler(recordError);
     display = XOpenDisplay(displayName.constData());
+    // New and newly mapped top-level windows wake a caller that waits on the socket.
+    if (display)
+        XSelectInput(dpy(display), DefaultRootWindow(dpy(display)), SubstructureNotifyMask);
 }
 
 X11Probe::~X11Probe()
 {
     if (display)
         XCloseDisplay(dpy(display));
+}
+
+int X11Probe::connectionNumber() const
+{
+    return display ? ConnectionNumber(dpy(display)) : -1;
+}
+
+bool X11Probe::takeEvents()
+{
+    if (!display)
+        return false;
+    bool taken = false;
+    // Reads what the socket holds, as well as what earlier replies brought along.
+    while (XEventsQueued(dpy(display), QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(dpy(display), &event);
+        // A title set after the window was created must wake the caller too.
+        if (event.type == CreateNotify)
+            XSelectInput(dpy(display), event.xcreatewindow.window, PropertyChangeMask);
+        taken = true;
+    }
+    return taken;
 }
 
 QString X11Probe::title(WindowId window)
@@ -164,4 +189,18 @@ void X11Probe::setResourceDatabase(const QByteArray &resources)
                     reinterpret_cast<const unsigned char *>(resources.constData()),
                     int(resources.size()));
     XSync(dpy(display), False);
+}
+
+void X11Probe::setWorkArea(const QRect &area)
+{
+    Display *d = dpy(display);
+    const Atom workArea = XInternAtom(d, "_NET_WORKAREA", False);
+    const long supported[] = {long(workArea)};
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(supported), 1);
+    // Format 32 properties are passed as longs, whatever their size on the wire.
+    const long geometry[] = {area.x(), area.y(), area.width(), area.height()};
+    XChangeProperty(d, DefaultRootWindow(d), workArea, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(geometry), 4);
+    XSync(d, False);
 }

@@ -25,6 +25,13 @@ public:
 
     bool isConnected() const { return display != nullptr; }
 
+    // The connection's socket: readable when the server has sent something, for example when
+    // a window was created or mapped (the probe listens for both on the root window).
+    int connectionNumber() const;
+    // Reads and discards every event received so far. True when there was at least one, so
+    // that the caller looks again at the windows before it waits for the socket.
+    bool takeEvents();
+
     // The mapped child of the root window whose title (_NET_WM_NAME, else WM_NAME) is
     // `title`; 0 when there is none.
     WindowId findMappedTopLevel(const QString &title);
@@ -48,6 +55,11 @@ public:
 
     // Replaces the root window's resource database (RESOURCE_MANAGER), as xrdb does.
     void setResourceDatabase(const QByteArray &resources);
+
+    // Announces a work area on the root window, as a window manager does that keeps room for
+    // its panels (_NET_WORKAREA, listed in _NET_SUPPORTED). Qt takes it as the available area
+    // of the screen.
+    void setWorkArea(const QRect &area);
 
 private:
     QString title(WindowId window);
