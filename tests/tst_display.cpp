@@ -8,7 +8,6 @@
 // blanks: a key text, "eAG" or "HbA1c" for a mode button, "UK" for the unit box, "Dark" for
 // the Dark Mode box.
 
-#include "appearance.h"
 #include "figurefit.h"
 #include "mainwindow.h"
 #include "mainwindowinspector.h"
@@ -22,7 +21,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTest>
 
 #include <memory>
@@ -86,9 +84,8 @@ private:
 void DisplayTest::initTestCase()
 {
     // The sizes depend on the fonts and sheets in force, as the program sets them up.
-    QVERIFY(installInterfaceFont());
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    applyApplicationStyle(*qApp);
+    prepareApplication(*qApp);
+    QCOMPARE(QApplication::font().family(), QStringLiteral("DejaVu Sans"));
 }
 
 void DisplayTest::init()
