@@ -278,19 +278,6 @@ inline QString storedText(const QString &file, QSettings::Status *status = nullp
     return value.isValid() ? value.toString() : QStringLiteral("<none>");
 }
 
-// What the next start makes of the store: the stored value converted with QVariant::toBool,
-// false when there is none.
-inline bool storedAppearance(const QString &file)
-{
-    if (!QFileInfo(file).isFile())
-        return false;
-    QTemporaryDir copyDir;
-    const QString copy = copyDir.filePath(QStringLiteral("copy.conf"));
-    if (!QFile::copy(file, copy))
-        return false;
-    return QSettings(copy, QSettings::IniFormat).value(QStringLiteral("darkMode"), false).toBool();
-}
-
 // Writes `content` as the store file of `home`.
 inline bool writeStoreFile(const QString &home, const QByteArray &content)
 {
@@ -531,6 +518,8 @@ inline void runStartUpSession()
     QCheckBox *box = ui.darkModeCheckBox();
     QCOMPARE(box->isChecked(), dark);
     APPEARANCE_VERIFY(verifyWidgetSheets(ui, dark));
+    // Building the window left the application's look as it was.
+    APPEARANCE_VERIFY(verifyApplicationLook(dark, sheetsAvailable));
     report(QStringLiteral("start"), appearanceName(dark));
 
     if (unload == QLatin1String("clicks")) {

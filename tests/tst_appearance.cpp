@@ -209,20 +209,9 @@ void TestAppearance::firstRunIsLightAndStoresNothing()
 void TestAppearance::storedTrueStartsDarkWithoutWriting()
 {
     if (inChild()) {
-        adoptParentHome();
-        applyApplicationStyle(*qApp);
-        QVERIFY(isDarkMode());
-        // Installed before any window exists.
-        APPEARANCE_VERIFY(verifyApplicationLook(true));
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const MainWindowInspector ui(window);
-        QVERIFY(ui.darkModeCheckBox()->isChecked());
-        APPEARANCE_VERIFY(verifyWidgetSheets(ui, true));
-        APPEARANCE_VERIFY(verifyApplicationLook(true));
-        window.close();
-        report(QStringLiteral("end"), appearanceName(isDarkMode()));
+        // Sheet and palette installed before any window exists, the box checked, the window's
+        // own sheets dark.
+        runStartUpSession();
         return;
     }
 
@@ -235,7 +224,7 @@ void TestAppearance::storedTrueStartsDarkWithoutWriting()
 
     Child child(home.path());
     QVERIFY2(child.run(), qPrintable(child.describe()));
-    QCOMPARE(child.value(QStringLiteral("end")), QStringLiteral("dark"));
+    QCOMPARE(child.value(QStringLiteral("start")), QStringLiteral("dark"));
     // Starting, building the window and closing it wrote nothing.
     QCOMPARE(fileBytes(file), content);
     QCOMPARE(QFileInfo(file).lastModified(), modified);
@@ -331,13 +320,7 @@ void TestAppearance::everyToggleWritesAndTheLastSurvivesARestart()
 {
     if (inChild()) {
         // The next start of the program, on the same store.
-        adoptParentHome();
-        applyApplicationStyle(*qApp);
-        report(QStringLiteral("start"), appearanceName(isDarkMode()));
-        APPEARANCE_VERIFY(verifyApplicationLook(isDarkMode()));
-        MainWindow window;
-        const MainWindowInspector ui(window);
-        QCOMPARE(ui.darkModeCheckBox()->isChecked(), isDarkMode());
+        runStartUpSession();
         return;
     }
 

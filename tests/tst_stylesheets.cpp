@@ -1,7 +1,10 @@
-// The two application style sheets, read as text and installed on the application: that the
-// compiled-in copies are the files in the source tree, that every rule holds exactly the
-// declarations listed below, that the dark sheet is the light one with other colours,
-// and that installing a sheet paints the widgets in its colours.
+// The two application style sheets: that the compiled-in copies are the files in the source
+// tree, that each file is its title line and then exactly the rules listed below, and that
+// installing a sheet paints the widgets in its colours.
+//
+// The files are compared with the list as text, laid out as they are written, rather than read
+// back by a parser of our own: Qt's own parser is private API and drops comments, and the
+// section comments are part of the files too. A difference is reported by line and rule.
 
 #include "testsupport.h"
 
@@ -13,7 +16,6 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
@@ -21,142 +23,11 @@
 #include <QWidget>
 
 #include <iterator>
-#include <utility>
 
 namespace {
 
 const char *const LightResource = ":/style.qss";
 const char *const DarkResource = ":/style-dark.qss";
-
-struct Declaration
-{
-    QString property;
-    QString value;
-};
-
-struct Rule
-{
-    QStringList selectors;
-    QList<Declaration> declarations;
-};
-
-struct Comment
-{
-    QString text;
-    int rulesBefore = 0; // how many rules the sheet has closed before this comment
-};
-
-struct ParsedSheet
-{
-    bool ok = true;
-    QString error;
-    QList<Rule> rules;
-    QList<Comment> comments;
-};
-
-// A deliberately small reader of the style-sheet syntax these sheets use: comments, then rules
-// of the form "selector, selector { property: value; ... }". Anything it does not understand
-// makes the sheet not ok, so a malformed sheet fails instead of being read half.
-ParsedSheet parseSheet(const QByteArray &bytes)
-{
-    ParsedSheet sheet;
-    const QString text = QString::fromUtf8(bytes);
-    const auto fail = [&sheet](const QString &why) {
-        sheet.ok = false;
-        sheet.error = why;
-        return sheet;
-    };
-
-    // Strip the comments, remembering where each stood in the stripped text.
-    QString plain;
-    QList<qsizetype> commentOffsets;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype start = text.indexOf(QLatin1String("/*"), pos);
-        if (start < 0) {
-            plain += text.mid(pos);
-            break;
-        }
-        const qsizetype end = text.indexOf(QLatin1String("*/"), start + 2);
-        if (end < 0)
-            return fail(QStringLiteral("unterminated comment"));
-        plain += text.mid(pos, start - pos);
-        commentOffsets.append(plain.size());
-        sheet.comments.append({text.mid(start + 2, end - start - 2).trimmed(), 0});
-        plain += QLatin1Char(' ');
-        pos = end + 2;
-    }
-
-    QList<qsizetype> ruleEnds;
-    pos = 0;
-    while (true) {
-        const qsizetype open = plain.indexOf(QLatin1Char('{'), pos);
-        if (open < 0) {
-            if (!plain.mid(pos).trimmed().isEmpty())
-                return fail(QStringLiteral("text after the last rule: ") + plain.mid(pos));
-            break;
-        }
-        const qsizetype close = plain.indexOf(QLatin1Char('}'), open + 1);
-        if (close < 0)
-            return fail(QStringLiteral("unclosed rule"));
-        const QString selectorText = plain.mid(pos, open - pos);
-        const QString body = plain.mid(open + 1, close - open - 1);
-        if (selectorText.contains(QLatin1Char('}')) || body.contains(QLatin1Char('{')))
-            return fail(QStringLiteral("unbalanced braces near ") + selectorText.trimmed());
-
-        Rule rule;
-        for (const QString &selector : selectorText.split(QLatin1Char(','))) {
-            if (selector.trimmed().isEmpty())
-                return fail(QStringLiteral("empty selector in ") + selectorText.trimmed());
-            rule.selectors.append(selector.simplified());
-        }
-        for (const QString &declaration : body.split(QLatin1Char(';'))) {
-            if (declaration.trimmed().isEmpty())
-                continue;
-            const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
-            if (colon < 0)
-                return fail(QStringLiteral("declaration without a colon: ") + declaration);
-            rule.declarations.append(
-                    {declaration.left(colon).trimmed(), declaration.mid(colon + 1).trimmed()});
-        }
-        sheet.rules.append(rule);
-        ruleEnds.append(close);
-        pos = close + 1;
-    }
-
-    for (qsizetype i = 0; i < sheet.comments.size(); ++i) {
-        int before = 0;
-        for (const qsizetype end : std::as_const(ruleEnds)) {
-            if (end < commentOffsets.at(i))
-                ++before;
-        }
-        sheet.comments[i].rulesBefore = before;
-    }
-    return sheet;
-}
-
-QStringList declarationTexts(const Rule &rule)
-{
-    QStringList texts;
-    for (const Declaration &declaration : rule.declarations)
-        texts.append(declaration.property + QLatin1String(": ") + declaration.value);
-    return texts;
-}
-
-const QRegularExpression &colourPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("#[0-9A-Fa-f]{6}(?![0-9A-Za-z])"));
-    return pattern;
-}
-
-QStringList coloursIn(const QString &value)
-{
-    QStringList colours;
-    auto it = colourPattern().globalMatch(value);
-    while (it.hasNext())
-        colours.append(it.next().captured());
-    return colours;
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -329,6 +200,51 @@ const Section sections[] = {
         {"--- Tool tips ---", 51},
 };
 
+struct ExpectedLine
+{
+    QString text;
+    QString where; // the rule or comment the line belongs to, for the failure message
+};
+
+// The file after its title line, as both sheets lay it out: a blank line before each block; a
+// section comment on the line above the section's first rule; a rule as "selector {", one
+// declaration per line indented by four spaces, "}"; a line feed after the last line.
+QList<ExpectedLine> expectedLines(bool dark)
+{
+    QList<ExpectedLine> lines;
+    const Section *section = std::begin(sections);
+    int number = 1;
+    for (const ExpectedRule &rule : expectedRules) {
+        const QString where =
+                QStringLiteral("rule %1, %2").arg(number).arg(QLatin1String(rule.selector));
+        lines.append({QString(), where});
+        if (section != std::end(sections) && section->firstRule == number) {
+            lines.append({QStringLiteral("/* %1 */").arg(section->title), where});
+            ++section;
+        }
+        lines.append({QString::fromLatin1(rule.selector) + QStringLiteral(" {"), where});
+        for (const QString &declaration : expand(rule.declarations, dark))
+            lines.append({QStringLiteral("    ") + declaration + QLatin1Char(';'), where});
+        lines.append({QStringLiteral("}"), where});
+        ++number;
+    }
+    lines.append({QString(), QStringLiteral("the end of the file")});
+    return lines;
+}
+
+// Control and non-ASCII characters made visible in a failure message.
+QString visible(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            shown += c;
+        else
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
 // What a user sees of a sheet on the program's kinds of widget.
 enum class Sample {
     PlainWidgetBackground,
@@ -364,38 +280,15 @@ private slots:
     void initTestCase();
     void compiledInMatchesSource_data();
     void compiledInMatchesSource();
-    void sheetSizes_data();
-    void sheetSizes();
-    void rules_data();
-    void rules();
-    void darkDiffersOnlyInColours();
-    void colours_data();
-    void colours();
-    void asciiWithLineFeeds_data();
-    void asciiWithLineFeeds();
-    void comments_data();
-    void comments();
-    void fontFamilyStartsWithInterfaceFont_data();
-    void fontFamilyStartsWithInterfaceFont();
+    void sheetText_data();
+    void sheetText();
     void installedSheetPaintsWidgets_data();
     void installedSheetPaintsWidgets();
     void cleanup();
-
-private:
-    void addSheetRows();
-
-    QByteArray light;
-    QByteArray dark;
 };
 
 void TestStyleSheets::initTestCase()
 {
-    light = readAll(QLatin1String(LightResource));
-    dark = readAll(QLatin1String(DarkResource));
-    QVERIFY2(!light.isEmpty(), LightResource);
-    QVERIFY2(!dark.isEmpty(), DarkResource);
-    QVERIFY(parseSheet(light).ok);
-    QVERIFY(parseSheet(dark).ok);
     // The style the program runs with; the sheets are drawn on top of it.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
@@ -403,13 +296,6 @@ void TestStyleSheets::initTestCase()
 void TestStyleSheets::cleanup()
 {
     qApp->setStyleSheet(QString());
-}
-
-void TestStyleSheets::addSheetRows()
-{
-    QTest::addColumn<QByteArray>("sheet");
-    QTest::newRow("light") << light;
-    QTest::newRow("dark") << dark;
 }
 
 void TestStyleSheets::compiledInMatchesSource_data()
@@ -427,203 +313,39 @@ void TestStyleSheets::compiledInMatchesSource()
     QVERIFY(readAll(resource) == source);
 }
 
-void TestStyleSheets::sheetSizes_data()
+void TestStyleSheets::sheetText_data()
 {
-    addSheetRows();
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << QString::fromLatin1(LightResource) << false;
+    QTest::newRow("dark") << QString::fromLatin1(DarkResource) << true;
 }
 
-void TestStyleSheets::sheetSizes()
+void TestStyleSheets::sheetText()
 {
-    QFETCH(QByteArray, sheet);
-    const ParsedSheet parsed = parseSheet(sheet);
-    QVERIFY2(parsed.ok, qPrintable(parsed.error));
-    int selectors = 0;
-    int declarations = 0;
-    for (const Rule &rule : parsed.rules) {
-        selectors += rule.selectors.size();
-        declarations += rule.declarations.size();
+    QFETCH(QString, resource);
+    QFETCH(bool, dark);
+
+    const QByteArray bytes = readAll(resource);
+    QVERIFY2(!bytes.isEmpty(), qPrintable(resource));
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+
+    // The title: one comment of printable ASCII alone on the first line.
+    static const QRegularExpression title(QStringLiteral("^/\\* Pellidor[ -~]* \\*/$"));
+    QVERIFY2(title.match(lines.first()).hasMatch() && lines.first().count(QLatin1String("*/")) == 1,
+             qPrintable(QStringLiteral("title line %1").arg(visible(lines.first()))));
+
+    const QList<ExpectedLine> expected = expectedLines(dark);
+    for (qsizetype i = 0; i < qMax(lines.size() - 1, expected.size()); ++i) {
+        const QString seen = i + 1 < lines.size() ? lines.at(i + 1) : QStringLiteral("<none>");
+        const QString wanted = i < expected.size() ? expected.at(i).text : QStringLiteral("<none>");
+        QVERIFY2(seen == wanted,
+                 qPrintable(QStringLiteral("line %1 (%2) is %3 instead of %4")
+                                    .arg(i + 2)
+                                    .arg(i < expected.size() ? expected.at(i).where
+                                                             : QStringLiteral("after the end"),
+                                         visible(seen), visible(wanted))));
     }
-    QCOMPARE(parsed.rules.size(), 51);
-    QCOMPARE(selectors, 62);
-    QCOMPARE(declarations, 154);
-}
-
-void TestStyleSheets::rules_data()
-{
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QStringList>("selectors");
-    QTest::addColumn<QStringList>("lightDeclarations");
-    QTest::addColumn<QStringList>("darkDeclarations");
-    int index = 0;
-    for (const ExpectedRule &rule : expectedRules) {
-        const QString selector = QString::fromLatin1(rule.selector);
-        QTest::addRow("%02d %s", index + 1, rule.selector)
-                << index << selector.split(QLatin1String(", ")) << expand(rule.declarations, false)
-                << expand(rule.declarations, true);
-        ++index;
-    }
-}
-
-void TestStyleSheets::rules()
-{
-    QFETCH(int, index);
-    QFETCH(QStringList, selectors);
-    QFETCH(QStringList, lightDeclarations);
-    QFETCH(QStringList, darkDeclarations);
-
-    const ParsedSheet lightSheet = parseSheet(light);
-    const ParsedSheet darkSheet = parseSheet(dark);
-    QVERIFY(index < lightSheet.rules.size());
-    QVERIFY(index < darkSheet.rules.size());
-    QCOMPARE(lightSheet.rules.at(index).selectors, selectors);
-    QCOMPARE(darkSheet.rules.at(index).selectors, selectors);
-    QCOMPARE(declarationTexts(lightSheet.rules.at(index)), lightDeclarations);
-    QCOMPARE(declarationTexts(darkSheet.rules.at(index)), darkDeclarations);
-}
-
-void TestStyleSheets::darkDiffersOnlyInColours()
-{
-    const ParsedSheet lightSheet = parseSheet(light);
-    const ParsedSheet darkSheet = parseSheet(dark);
-    QCOMPARE(darkSheet.rules.size(), lightSheet.rules.size());
-    int differingColours = 0;
-    for (qsizetype r = 0; r < lightSheet.rules.size(); ++r) {
-        const Rule &lightRule = lightSheet.rules.at(r);
-        const Rule &darkRule = darkSheet.rules.at(r);
-        QCOMPARE(darkRule.selectors, lightRule.selectors);
-        QCOMPARE(darkRule.declarations.size(), lightRule.declarations.size());
-        for (qsizetype d = 0; d < lightRule.declarations.size(); ++d) {
-            const Declaration &lightDeclaration = lightRule.declarations.at(d);
-            const Declaration &darkDeclaration = darkRule.declarations.at(d);
-            QCOMPARE(darkDeclaration.property, lightDeclaration.property);
-            // With the colours taken out, the values are the same text.
-            QString lightShape = lightDeclaration.value;
-            QString darkShape = darkDeclaration.value;
-            lightShape.replace(colourPattern(), QStringLiteral("#colour"));
-            darkShape.replace(colourPattern(), QStringLiteral("#colour"));
-            QCOMPARE(darkShape, lightShape);
-            const QStringList lightColours = coloursIn(lightDeclaration.value);
-            const QStringList darkColours = coloursIn(darkDeclaration.value);
-            for (qsizetype c = 0; c < lightColours.size(); ++c) {
-                if (lightColours.at(c).compare(darkColours.at(c), Qt::CaseInsensitive) != 0)
-                    ++differingColours;
-            }
-        }
-    }
-    // Every colour of the light sheet has another value in the dark one.
-    QCOMPARE(differingColours, 84);
-}
-
-void TestStyleSheets::colours_data()
-{
-    QTest::addColumn<QByteArray>("sheet");
-    QTest::addColumn<QStringList>("palette");
-    QTest::addColumn<QString>("letterCase");
-
-    QTest::newRow("light") << light
-                           << QStringList {"#333333", "#f0f0f0", "#ffffff", "#e0e0e0", "#e8e8e8",
-                                           "#d0d0d0", "#c0c0c0", "#b8b8b8", "#b0b0b0", "#a0a0a0",
-                                           "#909090", "#808080", "#80b0e0"}
-                           << QStringLiteral("^#[0-9a-f]{6}$");
-    QTest::newRow("dark") << dark
-                          << QStringList {"#EBEBF5", "#FFFFFF", "#1C1C1E", "#2C2C2E", "#3A3A3C",
-                                          "#48484A", "#545458", "#636366", "#0A84FF"}
-                          << QStringLiteral("^#[0-9A-F]{6}$");
-}
-
-void TestStyleSheets::colours()
-{
-    QFETCH(QByteArray, sheet);
-    QFETCH(QStringList, palette);
-    QFETCH(QString, letterCase);
-
-    const QRegularExpression caseRule(letterCase);
-    const ParsedSheet parsed = parseSheet(sheet);
-    QSet<QString> used;
-    for (const Rule &rule : parsed.rules) {
-        for (const Declaration &declaration : rule.declarations) {
-            const QStringList colours = coloursIn(declaration.value);
-            // No colour in another notation (#fff, rgb(...)) hides beside the six-digit ones.
-            QCOMPARE(declaration.value.count(QLatin1Char('#')), colours.size());
-            QVERIFY2(!declaration.value.contains(QLatin1String("rgb")),
-                     qPrintable(declaration.value));
-            for (const QString &colour : colours) {
-                QVERIFY2(caseRule.match(colour).hasMatch(),
-                         qPrintable(rule.selectors.join(QLatin1String(", ")) + QLatin1String(": ") +
-                                    colour));
-                used.insert(colour);
-            }
-        }
-    }
-    QStringList usedSorted = used.values();
-    usedSorted.sort();
-    palette.sort();
-    QCOMPARE(usedSorted, palette);
-}
-
-void TestStyleSheets::asciiWithLineFeeds_data()
-{
-    addSheetRows();
-}
-
-void TestStyleSheets::asciiWithLineFeeds()
-{
-    QFETCH(QByteArray, sheet);
-    for (qsizetype i = 0; i < sheet.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(sheet.at(i));
-        QVERIFY2(byte < 0x80, qPrintable(QStringLiteral("non-ASCII byte at %1").arg(i)));
-        QVERIFY2(byte != '\r', qPrintable(QStringLiteral("carriage return at %1").arg(i)));
-    }
-    QVERIFY(sheet.endsWith('\n'));
-    QVERIFY(!sheet.endsWith("\n\n"));
-    // Read as UTF-8 or as Latin-1, the sheet is the same text.
-    QCOMPARE(QString::fromUtf8(sheet), QString::fromLatin1(sheet));
-}
-
-void TestStyleSheets::comments_data()
-{
-    addSheetRows();
-}
-
-void TestStyleSheets::comments()
-{
-    QFETCH(QByteArray, sheet);
-    const ParsedSheet parsed = parseSheet(sheet);
-    const qsizetype sectionCount = std::size(sections);
-    QCOMPARE(parsed.comments.size(), sectionCount + 1);
-
-    // The title: the first line of the file, a comment on its own.
-    const QByteArray firstLine = sheet.left(sheet.indexOf('\n'));
-    QVERIFY2(firstLine.startsWith("/* ") && firstLine.endsWith(" */"), firstLine.constData());
-    QCOMPARE(firstLine.count("*/"), 1);
-    QCOMPARE(parsed.comments.first().rulesBefore, 0);
-    QVERIFY(parsed.comments.first().text.startsWith(QLatin1String("Pellidor")));
-
-    for (qsizetype i = 0; i < sectionCount; ++i) {
-        const Comment &comment = parsed.comments.at(i + 1);
-        QCOMPARE(comment.text, QString::fromLatin1(sections[i].title));
-        QCOMPARE(comment.rulesBefore, sections[i].firstRule - 1);
-    }
-}
-
-void TestStyleSheets::fontFamilyStartsWithInterfaceFont_data()
-{
-    addSheetRows();
-}
-
-void TestStyleSheets::fontFamilyStartsWithInterfaceFont()
-{
-    QFETCH(QByteArray, sheet);
-    const ParsedSheet parsed = parseSheet(sheet);
-    QVERIFY(!parsed.rules.isEmpty());
-    const Rule &base = parsed.rules.first();
-    QCOMPARE(base.selectors, QStringList {QStringLiteral("QWidget")});
-    QString family;
-    for (const Declaration &declaration : base.declarations) {
-        if (declaration.property == QLatin1String("font-family"))
-            family = declaration.value;
-    }
-    QCOMPARE(family.section(QLatin1Char(','), 0, 0).trimmed(), QStringLiteral("\"DejaVu Sans\""));
 }
 
 void TestStyleSheets::installedSheetPaintsWidgets_data()
