@@ -23,11 +23,16 @@
 #include <QStringList>
 #include <QTest>
 
+#include <clocale>
 #include <memory>
+#include <vector>
 
 namespace {
 
 const QString EraseKeyText = QString(QChar(0x232B));
+
+// The locale column's name for "no default set: the system locale as the environment gives it".
+const char SystemLocale[] = "system";
 
 } // namespace
 
@@ -65,7 +70,6 @@ private slots:
     void turnedAwayInputChangesNothing();
     void localeDoesNotChangeNumbers_data();
     void localeDoesNotChangeNumbers();
-    void systemCommaLocale();
     void keyboardTypesNothing();
     void keypadGeometry();
     void eraseKey();
@@ -532,78 +536,72 @@ void CalculatorTest::turnedAwayInputChangesNothing()
 
 void CalculatorTest::localeDoesNotChangeNumbers_data()
 {
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("result1");
-    QTest::addColumn<QString>("result2");
+    QTest::addColumn<QString>("locale");
 
-    const struct
-    {
-        const char *name;
-        QLocale locale;
-    } locales[] = {
-            {"German", QLocale(QLocale::German, QLocale::Germany)},
-            {"French", QLocale(QLocale::French, QLocale::France)},
-            {"Arabic", QLocale(QLocale::Arabic, QLocale::Egypt)},
-    };
-    for (const auto &l : locales) {
-        QTest::addRow("%s, 7 %%", l.name)
-                << l.locale << QStringLiteral("eAG 7 =") << QStringLiteral("7")
-                << QStringLiteral("154.20") << QStringLiteral("8.57");
-        QTest::addRow("%s, 6.5 %%", l.name)
-                << l.locale << QStringLiteral("eAG 6 . 5 =") << QStringLiteral("6.5")
-                << QStringLiteral("139.85") << QStringLiteral("7.77");
-        QTest::addRow("%s, 999.99 %%", l.name)
-                << l.locale << QStringLiteral("eAG 9 9 9 . 9 9 =") << QStringLiteral("999.99")
-                << QStringLiteral("28653.01") << QStringLiteral("1591.83");
-        QTest::addRow("%s, 154 mg/dl to UK", l.name)
-                << l.locale << QStringLiteral("1 5 4 = UK") << QStringLiteral("8.56")
-                << QStringLiteral("7.00") << QStringLiteral("52.96");
-        QTest::addRow("%s, 999.99 mmol/L to US", l.name)
-                << l.locale << QStringLiteral("UK 9 9 9 . 9 9 UK") << QStringLiteral("17999.82")
-                << QStringLiteral("0") << QStringLiteral("0");
-    }
+    // Comma decimals with point or space grouping, apostrophe grouping, native digits, each
+    // made the default locale; then the system locale itself, which the comma-locale run of
+    // this suite makes de_DE.UTF-8 for both Qt and the C library.
+    for (const char *locale : {"de_DE", "fr_FR", "de_CH", "ar_EG", SystemLocale})
+        QTest::newRow(locale) << QString::fromLatin1(locale);
 }
 
 void CalculatorTest::localeDoesNotChangeNumbers()
 {
-    QFETCH(QLocale, locale);
-    QFETCH(QString, script);
-    QFETCH(QString, input);
-    QFETCH(QString, result1);
-    QFETCH(QString, result2);
+    QFETCH(QString, locale);
 
-    QLocale::setDefault(locale);
-    QVERIFY(QLocale().decimalPoint() != QLatin1String("."));
-    recreateWindow(); // every widget now starts with that locale
-    if (QTest::currentTestFailed())
-        return;
-
-    ACT(script);
-    QCOMPARE(ui->inputValueLabel()->text(), input);
-    QCOMPARE(ui->result1ValueLabel()->text(), result1);
-    QCOMPARE(ui->result2ValueLabel()->text(), result2);
-}
-
-// Runs for real when the environment names a comma-decimal locale (registered a second time
-// with LC_ALL=de_DE.UTF-8); PELLIDOR_EXPECT_COMMA_LOCALE makes a skip there a failure.
-void CalculatorTest::systemCommaLocale()
-{
-    if (QLocale::system().decimalPoint() == QLatin1String(".")) {
-        QVERIFY2(!qEnvironmentVariableIsSet("PELLIDOR_EXPECT_COMMA_LOCALE"),
-                 "the environment did not give a comma-decimal system locale");
-        QSKIP("the system locale writes a decimal point");
+    if (locale == QLatin1String(SystemLocale)) {
+        // Qt reads the locale from the environment by itself; the C library has it only when
+        // the locale is installed. Either one missing would test a point locale in disguise.
+        const QString cLibraryPoint = QString::fromLocal8Bit(std::localeconv()->decimal_point);
+        const bool commaSystem = QLocale::system().decimalPoint() == QLatin1String(",") &&
+                cLibraryPoint == QLatin1String(",");
+        if (!commaSystem) {
+            QVERIFY2(!qEnvironmentVariableIsSet("PELLIDOR_EXPECT_COMMA_LOCALE"),
+                     qPrintable(QStringLiteral("no comma-decimal system locale: Qt writes \"%1\", "
+                                               "the C library \"%2\" (LC_NUMERIC %3); install "
+                                               "it with the locales package and locale-gen")
+                                        .arg(QLocale::system().decimalPoint(), cLibraryPoint,
+                                             QString::fromLocal8Bit(
+                                                     std::setlocale(LC_NUMERIC, nullptr)))));
+            QSKIP("the system locale writes a decimal point");
+        }
+        QCOMPARE(QLocale().decimalPoint(), QLocale::system().decimalPoint());
+    } else {
+        const QLocale chosen(locale);
+        // Only a locale that writes this number its own way can show a fault.
+        QVERIFY(chosen.toString(28653.01, 'f', 2) != QLatin1String("28653.01"));
+        QLocale::setDefault(chosen); // every window made from now on starts with it
     }
-    QCOMPARE(QLocale().decimalPoint(), QLocale::system().decimalPoint());
 
-    ACT(QStringLiteral("eAG 7 ="));
-    QCOMPARE(ui->result1ValueLabel()->text(), QStringLiteral("154.20"));
-    QCOMPARE(ui->result2ValueLabel()->text(), QStringLiteral("8.57"));
-    ACT(QStringLiteral("C 6 . 5 ="));
-    QCOMPARE(ui->result1ValueLabel()->text(), QStringLiteral("139.85"));
-    ACT(QStringLiteral("C HbA1c UK 9 9 . 9 9 UK"));
-    QCOMPARE(ui->inputValueLabel()->text(), QStringLiteral("1799.82"));
+    const struct
+    {
+        const char *script;
+        const char *input;
+        const char *result1;
+        const char *result2;
+    } cases[] = {
+            // A typed point, and results that a locale would group.
+            {"eAG 9 9 9 . 9 9 =", "999.99", "28653.01", "1591.83"},
+            // Negative results.
+            {"eAG 1 =", "1", "-18.00", "-1.00"},
+            // A converted text, parsed again for the results.
+            {"1 5 4 = UK", "8.56", "7.00", "52.96"},
+            // Converted texts that a locale would group or sign its own way.
+            {"UK 9 9 9 . 9 9 UK", "17999.82", "0", "0"},
+            {"eAG 2 UK", "-1.64", "0", "0"},
+    };
+    for (const auto &c : cases) {
+        recreateWindow();
+        if (QTest::currentTestFailed())
+            return;
+        ACT(QString::fromLatin1(c.script));
+        const QStringList shown = {ui->inputValueLabel()->text(), ui->result1ValueLabel()->text(),
+                                   ui->result2ValueLabel()->text()};
+        const QStringList expected = {QString::fromLatin1(c.input), QString::fromLatin1(c.result1),
+                                      QString::fromLatin1(c.result2)};
+        QVERIFY2(shown == expected,
+                 qPrintable(QStringLiteral("%1: shown %2").arg(c.script, shown.join(" | "))));
+    }
 }
 
 void CalculatorTest::keyboardTypesNothing()
@@ -618,6 +616,14 @@ void CalculatorTest::keyboardTypesNothing()
         QCOMPARE(QApplication::focusWidget(), window->centralWidget());
     const QStringList before = snapshot();
 
+    // A shortcut clicks its button only after a short press animation, but it presses the
+    // button at once: a press seen here is a click on its way.
+    const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+    QVERIFY(buttons.size() >= 14 + 2 + 2 + 1);
+    std::vector<std::unique_ptr<QSignalSpy>> presses;
+    for (QAbstractButton *button : buttons)
+        presses.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::pressed));
+
     const Qt::Key keys[] = {Qt::Key_7,      Qt::Key_0,      Qt::Key_Period, Qt::Key_Comma,
                             Qt::Key_C,      Qt::Key_Equal,  Qt::Key_Plus,   Qt::Key_Backspace,
                             Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Escape};
@@ -630,8 +636,11 @@ void CalculatorTest::keyboardTypesNothing()
             QTest::keyClick(window->windowHandle(), key);
         }
     }
-    // A button's shortcut clicks it only after its short press animation.
-    QTest::qWait(250);
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QByteArray name = buttons.at(i)->text().toUtf8();
+        QVERIFY2(presses.at(i)->isEmpty(), name.constData());
+        QVERIFY2(!buttons.at(i)->isDown(), name.constData());
+    }
     QCOMPARE(snapshot(), before);
 }
 

@@ -1,14 +1,14 @@
 // The conversion formulas and the number format, without a window.
 //
-// Expected doubles are worked out here, one operation at a time, each intermediate forced
-// through a volatile so that the compiler can neither fuse a multiply-add nor keep extra
-// precision. Doubles are compared exactly (by their 17-digit text), never fuzzily.
+// Expected doubles were worked out once, outside this program, with correctly rounded double
+// arithmetic, and are written here as literals. Doubles are compared exactly (by their 17-digit
+// text), never fuzzily. How the numbers look under other locales is checked through the window,
+// in tst_calculator.
 
 #include "conversions.h"
 #include "numberformat.h"
 #include "testsupport.h"
 
-#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QTest>
@@ -16,13 +16,6 @@
 #include <climits>
 
 namespace {
-
-// Rounds to a double and hides the value from the optimiser.
-double held(double value)
-{
-    volatile double stored = value;
-    return stored;
-}
 
 // A double written so that two texts are equal exactly when the doubles are.
 QString exact(double value)
@@ -64,30 +57,6 @@ double computedByProgram(Formula formula, double v)
     return 0;
 }
 
-// The published formulas, each operation rounded before the next.
-double computedHere(Formula formula, double v)
-{
-    switch (formula) {
-    case Formula::A1cToEagUs:
-        return held(held(v * 28.7) - 46.7);
-    case Formula::A1cToEagUk:
-        return held(held(held(held(held(v * 0.09148) + 2.152) * 28.7) - 46.7) / 18);
-    case Formula::EagToA1cUs:
-        return held(held(v + 46.7) / 28.7);
-    case Formula::EagToA1cUk:
-        return held(held(held(held(held(v * 18) + 46.7) / 28.7) * 10.93) - 23.5);
-    case Formula::MgdlToMmol:
-        return held(v / 18);
-    case Formula::MmolToMgdl:
-        return held(v * 18);
-    case Formula::IfccToNgsp:
-        return held(held(v * 0.09148) + 2.152);
-    case Formula::NgspToIfcc:
-        return held(held(v * 10.93) - 23.5);
-    }
-    return 0;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Formula)
@@ -97,8 +66,6 @@ class ConversionsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void formulas_data();
-    void formulas();
     void knownDoubles_data();
     void knownDoubles();
     void ukFormsAreTheChainedSingleSteps_data();
@@ -108,44 +75,7 @@ private slots:
 
     void format_data();
     void format();
-    void formatIgnoresDefaultLocale_data();
-    void formatIgnoresDefaultLocale();
 };
-
-void ConversionsTest::formulas_data()
-{
-    QTest::addColumn<Formula>("formula");
-    QTest::addColumn<double>("v");
-
-    // Besides everyday values, each formula gets arguments where a fused multiply-add, or a
-    // multiplication by a reciprocal in place of the division, gives a different double
-    // (1.07, 0.38, 0.66, 0.11 and 0.05), and zero and negative arguments, which go through
-    // the same formula unchecked.
-    const struct
-    {
-        const char *name;
-        Formula formula;
-    } formulas[] = {
-            {"a1cToEag US", Formula::A1cToEagUs}, {"a1cToEag UK", Formula::A1cToEagUk},
-            {"eagToA1c US", Formula::EagToA1cUs}, {"eagToA1c UK", Formula::EagToA1cUk},
-            {"mgdlToMmol", Formula::MgdlToMmol},  {"mmolToMgdl", Formula::MmolToMgdl},
-            {"ifccToNgsp", Formula::IfccToNgsp},  {"ngspToIfcc", Formula::NgspToIfcc},
-    };
-    const double arguments[] = {7,    6.5,  9.75, 53,   8.56, 154, 999.99, 1.07,
-                                0.38, 0.66, 0.11, 0.05, 0,    -1,  -46.7,  -17.5};
-    for (const auto &f : formulas) {
-        for (double v : arguments) {
-            QTest::addRow("%s(%s)", f.name, qPrintable(exact(v))) << f.formula << v;
-        }
-    }
-}
-
-void ConversionsTest::formulas()
-{
-    QFETCH(Formula, formula);
-    QFETCH(double, v);
-    QCOMPARE(exact(computedByProgram(formula, v)), exact(computedHere(formula, v)));
-}
 
 void ConversionsTest::knownDoubles_data()
 {
@@ -153,24 +83,35 @@ void ConversionsTest::knownDoubles_data()
     QTest::addColumn<double>("v");
     QTest::addColumn<double>("expected");
 
-    // Worked out once, outside this program, with correctly rounded double arithmetic.
+    // Every formula has at least one argument where each slip in how it is evaluated gives
+    // another double: a fused multiply-add at any step, a multiplication by a reciprocal in
+    // place of a division, operations regrouped or constants folded together, the slope and
+    // intercept of one direction of the master equation derived from the other. A wrong
+    // constant changes every row of its formula.
     QTest::newRow("6.5 % -> mg/dl is just below 139.85")
             << Formula::A1cToEagUs << 6.5 << 139.84999999999997;
     QTest::newRow("9.75 % -> mg/dl is exactly 233.125") << Formula::A1cToEagUs << 9.75 << 233.125;
     QTest::newRow("unfused a1cToEag") << Formula::A1cToEagUs << 1.07 << -15.991000000000003;
-    QTest::newRow("unfused ngspToIfcc") << Formula::NgspToIfcc << 0.38 << -19.346600000000002;
-    QTest::newRow("unfused ifccToNgsp") << Formula::IfccToNgsp << 0.66 << 2.2123768000000004;
-    QTest::newRow("true division by 18") << Formula::MgdlToMmol << 0.11 << 0.006111111111111111;
-    QTest::newRow("true division by 28.7") << Formula::EagToA1cUs << 0.05 << 1.6289198606271778;
+    QTest::newRow("0 % -> mg/dl is the bare intercept") << Formula::A1cToEagUs << 0.0 << -46.7;
     QTest::newRow("53 mmol/mol -> mmol/L") << Formula::A1cToEagUk << 53.0 << 8.567368222222221;
     QTest::newRow("48 mmol/mol -> mmol/L") << Formula::A1cToEagUk << 48.0 << 7.8380693333333324;
+    QTest::newRow("unfused a1cToEag UK") << Formula::A1cToEagUk << 0.66 << 0.9330674533333337;
+    QTest::newRow("true division by 28.7") << Formula::EagToA1cUs << 0.05 << 1.6289198606271778;
+    QTest::newRow("7 mg/dl -> %, sum before division")
+            << Formula::EagToA1cUs << 7.0 << 1.8710801393728225;
+    QTest::newRow("-46.7 mg/dl -> 0 %") << Formula::EagToA1cUs << -46.7 << 0.0;
     QTest::newRow("8.56 mmol/L -> mmol/mol") << Formula::EagToA1cUk << 8.56 << 52.964299651567956;
     QTest::newRow("10 mmol/L -> mmol/mol") << Formula::EagToA1cUk << 10.0 << 62.835574912891985;
-    QTest::newRow("0 % -> mg/dl is the bare intercept") << Formula::A1cToEagUs << 0.0 << -46.7;
-    QTest::newRow("0 % -> mmol/mol is the bare intercept") << Formula::NgspToIfcc << 0.0 << -23.5;
+    QTest::newRow("unfused eagToA1c UK") << Formula::EagToA1cUk << 1.07 << 1.619958188153312;
+    QTest::newRow("true division by 18") << Formula::MgdlToMmol << 0.11 << 0.006111111111111111;
     QTest::newRow("negative mg/dl") << Formula::MgdlToMmol << -18.0 << -1.0;
     QTest::newRow("negative mmol/L") << Formula::MmolToMgdl << -1.64 << -29.52;
-    QTest::newRow("-46.7 mg/dl -> 0 %") << Formula::EagToA1cUs << -46.7 << 0.0;
+    QTest::newRow("true multiplication by 18") << Formula::MmolToMgdl << 0.38 << 6.84;
+    QTest::newRow("unfused ifccToNgsp") << Formula::IfccToNgsp << 0.66 << 2.2123768000000004;
+    QTest::newRow("unfused ngspToIfcc") << Formula::NgspToIfcc << 0.38 << -19.346600000000002;
+    QTest::newRow("7 % -> mmol/mol is just below 53.01")
+            << Formula::NgspToIfcc << 7.0 << 53.00999999999999;
+    QTest::newRow("0 % -> mmol/mol is the bare intercept") << Formula::NgspToIfcc << 0.0 << -23.5;
 }
 
 void ConversionsTest::knownDoubles()
@@ -198,26 +139,31 @@ void ConversionsTest::ukFormsAreTheChainedSingleSteps()
 void ConversionsTest::unitSelector_data()
 {
     QTest::addColumn<int>("selector");
-    QTest::addColumn<bool>("uk");
+    QTest::addColumn<double>("eag");
+    QTest::addColumn<double>("a1c");
 
-    QTest::newRow("1 is UK") << 1 << true;
-    QTest::newRow("0 is US") << 0 << false;
-    QTest::newRow("2 is US") << 2 << false;
-    QTest::newRow("-1 is US") << -1 << false;
-    QTest::newRow("INT_MAX is US") << INT_MAX << false;
-    QTest::newRow("INT_MIN is US") << INT_MIN << false;
+    // 53 and 8.56 give clearly different results in the two unit systems: 53 % is 1474.4 mg/dl
+    // and 53 mmol/mol 8.57 mmol/L; 8.56 mg/dl is 1.93 % and 8.56 mmol/L 52.96 mmol/mol.
+    const double usEag = 1474.3999999999999;
+    const double usA1c = 1.9254355400696865;
+    const double ukEag = 8.567368222222221;
+    const double ukA1c = 52.964299651567956;
+    QTest::newRow("1 is UK") << 1 << ukEag << ukA1c;
+    QTest::newRow("0 is US") << 0 << usEag << usA1c;
+    QTest::newRow("2 is US") << 2 << usEag << usA1c;
+    QTest::newRow("3 is US") << 3 << usEag << usA1c;
+    QTest::newRow("-1 is US") << -1 << usEag << usA1c;
+    QTest::newRow("INT_MAX is US") << INT_MAX << usEag << usA1c;
+    QTest::newRow("INT_MIN is US") << INT_MIN << usEag << usA1c;
 }
 
 void ConversionsTest::unitSelector()
 {
     QFETCH(int, selector);
-    QFETCH(bool, uk);
-
-    // 53 and 8.56 give clearly different results in the two unit systems.
-    const double eag = a1cToEag(53, selector);
-    const double a1c = eagToA1c(8.56, selector);
-    QCOMPARE(exact(eag), exact(computedHere(uk ? Formula::A1cToEagUk : Formula::A1cToEagUs, 53)));
-    QCOMPARE(exact(a1c), exact(computedHere(uk ? Formula::EagToA1cUk : Formula::EagToA1cUs, 8.56)));
+    QFETCH(double, eag);
+    QFETCH(double, a1c);
+    QCOMPARE(exact(a1cToEag(53, selector)), exact(eag));
+    QCOMPARE(exact(eagToA1c(8.56, selector)), exact(a1c));
 }
 
 void ConversionsTest::format_data()
@@ -251,53 +197,6 @@ void ConversionsTest::format()
     QFETCH(QString, expected);
     QCOMPARE(formatResult(value), expected);
     QCOMPARE(formatConvertedInput(value), expected);
-}
-
-void ConversionsTest::formatIgnoresDefaultLocale_data()
-{
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("expected");
-
-    // Comma decimals with point or space grouping, apostrophe grouping, native digits.
-    const struct
-    {
-        const char *name;
-        QLocale locale;
-    } locales[] = {
-            {"German", QLocale(QLocale::German, QLocale::Germany)},
-            {"French", QLocale(QLocale::French, QLocale::France)},
-            {"Swiss German", QLocale(QLocale::German, QLocale::Switzerland)},
-            {"Arabic", QLocale(QLocale::Arabic, QLocale::Egypt)},
-    };
-    const struct
-    {
-        double value;
-        const char *text;
-    } values[] = {{154.2, "154.20"}, {233.125, "233.13"},    {-18.0, "-18.00"},
-                  {-0.001, "-0.00"}, {28653.01, "28653.01"}, {1234567.891, "1234567.89"}};
-    for (const auto &l : locales) {
-        for (const auto &v : values) {
-            QTest::addRow("%s %s", l.name, v.text)
-                    << l.locale << v.value << QString::fromLatin1(v.text);
-        }
-    }
-}
-
-void ConversionsTest::formatIgnoresDefaultLocale()
-{
-    QFETCH(QLocale, locale);
-    QFETCH(double, value);
-    QFETCH(QString, expected);
-
-    const QLocale previous;
-    QLocale::setDefault(locale);
-    const QString result = formatResult(value);
-    const QString converted = formatConvertedInput(value);
-    QLocale::setDefault(previous);
-
-    QCOMPARE(result, expected);
-    QCOMPARE(converted, expected);
 }
 
 PELLIDOR_TEST_MAIN(ConversionsTest)

@@ -1,5 +1,6 @@
 // The window as construction leaves it: title, fixed size, the display card and its labels, the
-// top row, the "Help" menu, the order of the rows, the icon, and the display refresh.
+// top row, the mode and options rows, the "Help" menu, the order of the rows, the icon, and the
+// display refresh. Where a user sees it, the geometry and the drawn text of the shown window.
 
 #include "appearance.h"
 #include "mainwindow.h"
@@ -11,13 +12,17 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFontMetrics>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -35,20 +40,65 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
     loggedMessages.append({type, QString::fromLatin1(context.category), text});
 }
 
-int widestAdvance(const QStringList &texts, const QFont &font)
+// The application font (DejaVu Sans, 12 px) at another size and weight.
+QFont applicationFont(int pixelSize, QFont::Weight weight)
 {
-    const QFontMetrics metrics(font);
-    int widest = 0;
-    for (const QString &text : texts)
-        widest = qMax(widest, metrics.horizontalAdvance(text));
-    return widest;
-}
-
-QFont withPixelSizeAndWeight(QFont font, int pixelSize, QFont::Weight weight)
-{
+    QFont font = QApplication::font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
+}
+
+// A widget's rectangle in the coordinates of `ancestor`.
+QRect rectIn(const QWidget *widget, const QWidget *ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+// The smallest rectangle that holds the pixels of `area` clearly unlike the colour at its
+// top-left corner: the ink of what is drawn there, in the coordinates of `area`.
+QRect inkBox(const QImage &image, const QRect &area)
+{
+    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
+    const QRgb background = image.pixel(area.topLeft());
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = line[x];
+            const int distance = qAbs(qRed(c) - qRed(background)) +
+                    qAbs(qGreen(c) - qGreen(background)) + qAbs(qBlue(c) - qBlue(background));
+            if (distance > 200)
+                box |= QRect(x - area.left(), y - area.top(), 1, 1);
+        }
+    }
+    return box;
+}
+
+// Where `text` in `font`, placed with `alignment` in a rectangle of `size`, puts its ink.
+QRect expectedInkBox(const QString &text, const QFont &font, Qt::Alignment alignment,
+                     const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), int(alignment), text);
+    painter.end();
+    return inkBox(image, image.rect());
+}
+
+// Edges within a pixel of each other: anti-aliasing may tip a faint edge pixel either way.
+bool sameBox(const QRect &a, const QRect &b)
+{
+    return qAbs(a.left() - b.left()) <= 1 && qAbs(a.right() - b.right()) <= 1 &&
+            qAbs(a.top() - b.top()) <= 1 && qAbs(a.bottom() - b.bottom()) <= 1;
+}
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 void click(QAbstractButton *button)
@@ -81,6 +131,7 @@ class MainWindowTest : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void newWindowShowsStartingState();
@@ -93,9 +144,19 @@ private slots:
     void minimumWidthsStayAfterSwitches();
     void topRowHoldsOnlyHelpButtonAtRightEnd();
     void helpMenuHasOneHelpAction();
-    void displayCardLabelsAndRows();
-    void mainLayoutOrder();
+    void displayCardLabels_data();
+    void displayCardLabels();
+    void rowsTopToBottom();
+    void modeAndOptionsRows_data();
+    void modeAndOptionsRows();
     void windowIconIsTheLargeAppIcon();
+
+private:
+    MainWindow &shownWindowForRows();
+
+    // Shared by the rows of one table that only look at the window.
+    std::unique_ptr<MainWindow> rowsWindow;
+    QByteArray rowsWindowFunction;
 };
 
 void MainWindowTest::initTestCase()
@@ -107,6 +168,23 @@ void MainWindowTest::initTestCase()
     applyApplicationStyle(*qApp);
     QCOMPARE(QApplication::font().family(), QStringLiteral("DejaVu Sans"));
     QCOMPARE(QApplication::font().pixelSize(), 12);
+}
+
+void MainWindowTest::init()
+{
+    if (rowsWindowFunction != QTest::currentTestFunction())
+        rowsWindow.reset();
+}
+
+// A new shown window for the first row of a table, the same one for the rows after it.
+MainWindow &MainWindowTest::shownWindowForRows()
+{
+    if (!rowsWindow || rowsWindowFunction != QTest::currentTestFunction()) {
+        rowsWindow = std::make_unique<MainWindow>();
+        rowsWindowFunction = QTest::currentTestFunction();
+        rowsWindow->show();
+    }
+    return *rowsWindow;
 }
 
 void MainWindowTest::cleanup()
@@ -234,44 +312,56 @@ void MainWindowTest::updateDisplay()
 void MainWindowTest::minimumWidthsFitEveryCaptionAndLongestNumber()
 {
     MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     const MainWindowInspector inspector(window);
+    const QList<QLabel *> captions = {inspector.inputCaptionLabel(),
+                                      inspector.result1CaptionLabel(),
+                                      inspector.result2CaptionLabel()};
+    const QList<QLabel *> values = {inspector.inputValueLabel(), inspector.result1ValueLabel(),
+                                    inspector.result2ValueLabel()};
 
-    // Measured in the font the labels inherit while the window is built: the application
-    // font, before any per-widget sheet (the input caption's sheet asks for 13 pixels later).
-    const QFont captionFont = QApplication::font();
-    const int inputCaptionWidth = widestAdvance({QStringLiteral("Enter HbA1c below (mmol/mol)"),
-                                                 QStringLiteral("Enter HbA1c below (%)"),
-                                                 QStringLiteral("Enter eAG below (mmol/L)"),
-                                                 QStringLiteral("Enter eAG below (mg/dl)")},
-                                                captionFont);
-    const int result1CaptionWidth = widestAdvance(
-            {QStringLiteral("Calculated eAG (mg/dl)"), QStringLiteral("NGSP HbA1c (%)")},
-            captionFont);
-    const int result2CaptionWidth = widestAdvance(
-            {QStringLiteral("Calculated eAG (mmol/L)"), QStringLiteral("IFCC HbA1c (mmol/mol)")},
-            captionFont);
-    QCOMPARE(inspector.inputCaptionLabel()->minimumWidth(), inputCaptionWidth);
-    QCOMPARE(inspector.result1CaptionLabel()->minimumWidth(), result1CaptionWidth);
-    QCOMPARE(inspector.result2CaptionLabel()->minimumWidth(), result2CaptionWidth);
+    // Captions in the font they had while the window was built, the 12-pixel application
+    // font (the input caption's sheet asks for 13 pixels later); figures in their own fonts.
+    const QFontMetrics captionMetrics(QApplication::font());
+    const QFontMetrics inputMetrics(applicationFont(34, QFont::Bold));
+    const QFontMetrics resultMetrics(applicationFont(20, QFont::Medium));
+    const QList<const QFontMetrics *> valueMetrics = {&inputMetrics, &resultMetrics,
+                                                      &resultMetrics};
 
-    // The widest caption of each list is not the starting one, so a width taken from the
-    // shown text would be too small.
-    QVERIFY(inputCaptionWidth >
-            QFontMetrics(captionFont).horizontalAdvance(inspector.inputCaptionLabel()->text()));
-    QVERIFY(result1CaptionWidth >
-            QFontMetrics(captionFont).horizontalAdvance(inspector.result1CaptionLabel()->text()));
+    // Every mode and unit system, reached as a user does, with the longest number typed.
+    QList<int> widestCaption(captions.size(), 0);
+    const QList<QAbstractButton *> switches = {nullptr, inspector.ukCheckBox(),
+                                               inspector.eagModeButton(), inspector.ukCheckBox()};
+    for (QAbstractButton *change : switches) {
+        if (change)
+            click(change);
+        for (const char *key : {"C", "9", "9", "9", ".", "9", "9", "="})
+            click(inspector.key(QString::fromLatin1(key)));
+        QCOMPARE(inspector.inputValueLabel()->text(), QStringLiteral("999.99"));
+        QVERIFY(inspector.justCalculated());
 
-    const QFontMetrics inputMetrics(withPixelSizeAndWeight(captionFont, 34, QFont::Bold));
-    const QFontMetrics resultMetrics(withPixelSizeAndWeight(captionFont, 20, QFont::Medium));
-    const QString longestNumber = QStringLiteral("999.99");
-    const QString padding = QStringLiteral("   ");
-    // The padding of all three values is three spaces of the large input font.
-    QVERIFY(inputMetrics.horizontalAdvance(padding) != resultMetrics.horizontalAdvance(padding));
-    const int paddingWidth = inputMetrics.horizontalAdvance(padding);
+        for (int i = 0; i < captions.size(); ++i) {
+            const int advance = captionMetrics.horizontalAdvance(captions.at(i)->text());
+            QVERIFY2(advance <= captions.at(i)->minimumWidth(), qPrintable(captions.at(i)->text()));
+            widestCaption[i] = qMax(widestCaption.at(i), advance);
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const int advance = valueMetrics.at(i)->horizontalAdvance(values.at(i)->text());
+            QVERIFY2(advance <= values.at(i)->minimumWidth(), qPrintable(values.at(i)->text()));
+        }
+    }
+    // No wider than the widest caption a label shows, so that the figures keep their room.
+    for (int i = 0; i < captions.size(); ++i)
+        QCOMPARE(captions.at(i)->minimumWidth(), widestCaption.at(i));
 
+    // The figures get room for "999.99" and three spaces; the spaces are those of the large
+    // input font for all three.
+    const int padding = inputMetrics.horizontalAdvance(QStringLiteral("   "));
+    QVERIFY(padding != resultMetrics.horizontalAdvance(QStringLiteral("   ")));
     QCOMPARE(inspector.inputValueLabel()->minimumWidth(),
-             inputMetrics.horizontalAdvance(longestNumber) + paddingWidth);
-    const int resultWidth = resultMetrics.horizontalAdvance(longestNumber) + paddingWidth;
+             inputMetrics.horizontalAdvance(QStringLiteral("999.99")) + padding);
+    const int resultWidth = resultMetrics.horizontalAdvance(QStringLiteral("999.99")) + padding;
     QCOMPARE(inspector.result1ValueLabel()->minimumWidth(), resultWidth);
     QCOMPARE(inspector.result2ValueLabel()->minimumWidth(), resultWidth);
 }
@@ -359,87 +449,200 @@ void MainWindowTest::helpMenuHasOneHelpAction()
     QCOMPARE(actions.constFirst()->shortcut(), QKeySequence(QKeySequence::HelpContents));
 }
 
-void MainWindowTest::displayCardLabelsAndRows()
+void MainWindowTest::displayCardLabels_data()
+{
+    QTest::addColumn<int>("label"); // its place in displayLabels()
+    QTest::addColumn<int>("pixelSize"); // 0: the caption's own font
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("atRightEnd"); // a value; a caption sits at the left end
+
+    QTest::newRow("input caption") << 0 << 0 << 0 << false;
+    QTest::newRow("input value") << 1 << 34 << int(QFont::Bold) << true;
+    QTest::newRow("first result caption") << 2 << 0 << 0 << false;
+    QTest::newRow("first result value") << 3 << 20 << int(QFont::Medium) << true;
+    QTest::newRow("second result caption") << 4 << 0 << 0 << false;
+    QTest::newRow("second result value") << 5 << 20 << int(QFont::Medium) << true;
+}
+
+void MainWindowTest::displayCardLabels()
+{
+    QFETCH(int, label);
+    QFETCH(int, pixelSize);
+    QFETCH(int, weight);
+    QFETCH(bool, atRightEnd);
+
+    MainWindow &window = shownWindowForRows();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MainWindowInspector inspector(window);
+    // Figures of several characters in all three value labels.
+    if (!inspector.justCalculated()) {
+        for (const QString &key : QStringList {"1", "5", "4", "="})
+            click(inspector.key(key));
+    }
+    QCOMPARE(inspector.result2ValueLabel()->text(), QStringLiteral("52.93"));
+
+    QLabel *shown = displayLabels(inspector).at(label);
+    QWidget *card = inspector.displayCard();
+    const QRect onCard = rectIn(shown, card);
+    // On the card, inside its 16-pixel margins, at one end of its row.
+    QVERIFY2(card->rect().adjusted(16, 16, -16, -16).contains(onCard),
+             qPrintable(describe(onCard)));
+    if (atRightEnd)
+        QCOMPARE(onCard.right(), card->width() - 1 - 16);
+    else
+        QCOMPARE(onCard.left(), 16);
+
+    // The text is drawn where its font and alignment put it: a value at the right in its own
+    // size and weight, a caption at the left; both vertically centred.
+    const QImage shot =
+            window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect area = rectIn(shown, &window);
+    const QFont font =
+            pixelSize ? applicationFont(pixelSize, QFont::Weight(weight)) : shown->font();
+    const Qt::Alignment alignment =
+            (atRightEnd ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const QRect ink = inkBox(shot, area);
+    const QRect expected = expectedInkBox(shown->text(), font, alignment, area.size());
+    QVERIFY2(!ink.isEmpty(), qPrintable(shown->text()));
+    QVERIFY2(sameBox(ink, expected),
+             qPrintable(QStringLiteral("\"%1\" drawn at %2, expected at %3")
+                                .arg(shown->text(), describe(ink), describe(expected))));
+}
+
+void MainWindowTest::rowsTopToBottom()
 {
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const MainWindowInspector inspector(window);
+    QWidget *central = window.centralWidget();
     QWidget *card = inspector.displayCard();
-    QCOMPARE(card->objectName(), QStringLiteral("displayCard"));
 
-    for (QLabel *label : displayLabels(inspector))
-        QCOMPARE(label->parentWidget(), card);
+    // The card's three rows, 16 pixels inside its edges, 10 apart, with the 8-pixel spacer
+    // and its spacing between the typed value and the results.
+    const QRect inputRow =
+            rectIn(inspector.inputCaptionLabel(), card) | rectIn(inspector.inputValueLabel(), card);
+    const QRect result1Row = rectIn(inspector.result1CaptionLabel(), card) |
+            rectIn(inspector.result1ValueLabel(), card);
+    const QRect result2Row = rectIn(inspector.result2CaptionLabel(), card) |
+            rectIn(inspector.result2ValueLabel(), card);
+    QCOMPARE(inputRow.top(), 16);
+    QCOMPARE(result1Row.top() - inputRow.bottom() - 1, 10 + 8 + 10);
+    QCOMPARE(result2Row.top() - result1Row.bottom() - 1, 10);
+    QCOMPARE(card->height() - 1 - result2Row.bottom(), 16);
 
-    const Qt::Alignment valueAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    QCOMPARE(inspector.inputValueLabel()->font().pixelSize(), 34);
-    QCOMPARE(inspector.inputValueLabel()->font().weight(), QFont::Bold);
-    QCOMPARE(inspector.inputValueLabel()->alignment(), valueAlignment);
-    for (QLabel *value : {inspector.result1ValueLabel(), inspector.result2ValueLabel()}) {
-        QCOMPARE(value->font().pixelSize(), 20);
-        QCOMPARE(value->font().weight(), QFont::Medium);
-        QCOMPARE(value->alignment(), valueAlignment);
-    }
-    const Qt::Alignment defaultAlignment = QLabel().alignment();
-    for (QLabel *caption : {inspector.inputCaptionLabel(), inspector.result1CaptionLabel(),
-                            inspector.result2CaptionLabel()})
-        QCOMPARE(caption->alignment(), defaultAlignment);
-
-    // Top to bottom: the input row, the 8-pixel spacer, the two result rows; each row is
-    // caption, stretch, value.
-    auto *cardLayout = qobject_cast<QVBoxLayout *>(card->layout());
-    QVERIFY(cardLayout);
-    QCOMPARE(cardLayout->count(), 4);
-    QWidget *spacer = cardLayout->itemAt(1)->widget();
-    QVERIFY(spacer);
-    QCOMPARE(spacer->minimumHeight(), 8);
-    QCOMPARE(spacer->maximumHeight(), 8);
-
-    const QList<QPair<QLabel *, QLabel *>> rows = {
-            {inspector.inputCaptionLabel(), inspector.inputValueLabel()},
-            {inspector.result1CaptionLabel(), inspector.result1ValueLabel()},
-            {inspector.result2CaptionLabel(), inspector.result2ValueLabel()}};
-    const int rowPositions[] = {0, 2, 3};
-    for (int i = 0; i < rows.size(); ++i) {
-        auto *row = qobject_cast<QHBoxLayout *>(cardLayout->itemAt(rowPositions[i])->layout());
-        QVERIFY(row);
-        QCOMPARE(row->count(), 3);
-        QCOMPARE(row->itemAt(0)->widget(), rows.at(i).first);
-        QVERIFY(row->itemAt(1)->spacerItem());
-        QCOMPARE(row->itemAt(2)->widget(), rows.at(i).second);
+    // The window's five rows, 16 pixels inside the central widget and 16 apart.
+    const QList<QRect> rows = {rectIn(inspector.helpButton(), central), rectIn(card, central),
+                               rectIn(inspector.calculationLabel(), central) |
+                                       rectIn(inspector.segmentedControl(), central),
+                               rectIn(inspector.ukCheckBox(), central) |
+                                       rectIn(inspector.darkModeCheckBox(), central),
+                               rectIn(inspector.keypadLayout()->parentWidget(), central)};
+    QCOMPARE(rows.first().top(), 16);
+    for (int i = 1; i < rows.size(); ++i)
+        QCOMPARE(rows.at(i).top() - rows.at(i - 1).bottom() - 1, 16);
+    QCOMPARE(central->height() - 1 - rows.last().bottom(), 16);
+    for (const QRect &row : rows)
+        QVERIFY2(row.left() >= 16 && row.right() <= central->width() - 1 - 16,
+                 qPrintable(describe(row)));
+    for (int i : {1, 4}) {
+        QCOMPARE(rows.at(i).left(), 16);
+        QCOMPARE(rows.at(i).right(), central->width() - 1 - 16);
     }
 }
 
-void MainWindowTest::mainLayoutOrder()
+void MainWindowTest::modeAndOptionsRows_data()
 {
-    MainWindow window;
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("rowPartner"); // the widget at the other end of the same row
+    QTest::addColumn<int>("height"); // 0: the widget's own
+
+    // The mode buttons sit side by side in the segmented control, 2 pixels inside its left and
+    // right edges and 2 apart, centred from top to bottom (the row is taller than they are).
+    QTest::newRow("Calculation") << "calculation"
+                                 << "Calculation"
+                                 << "left end"
+                                 << "segments" << 0;
+    QTest::newRow("segmented control") << "segments" << QString() << "right end"
+                                       << "calculation" << 0;
+    QTest::newRow("Calculate eAG") << "eag"
+                                   << "Calculate eAG"
+                                   << "first segment"
+                                   << "hba1c" << 28;
+    QTest::newRow("Calculate HbA1c") << "hba1c"
+                                     << "Calculate HbA1c"
+                                     << "second segment"
+                                     << "eag" << 28;
+    QTest::newRow("UK (IFCC)") << "uk"
+                               << "UK (IFCC)"
+                               << "left end"
+                               << "dark" << 0;
+    QTest::newRow("Dark Mode") << "dark"
+                               << "Dark Mode"
+                               << "right end"
+                               << "uk" << 0;
+}
+
+void MainWindowTest::modeAndOptionsRows()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, text);
+    QFETCH(QString, place);
+    QFETCH(QString, rowPartner);
+    QFETCH(int, height);
+
+    MainWindow &window = shownWindowForRows();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     const MainWindowInspector inspector(window);
+    const QHash<QString, QWidget *> widgets = {
+            {QStringLiteral("calculation"), inspector.calculationLabel()},
+            {QStringLiteral("segments"), inspector.segmentedControl()},
+            {QStringLiteral("eag"), inspector.eagModeButton()},
+            {QStringLiteral("hba1c"), inspector.hba1cModeButton()},
+            {QStringLiteral("uk"), inspector.ukCheckBox()},
+            {QStringLiteral("dark"), inspector.darkModeCheckBox()}};
+    QWidget *shown = widgets.value(widget);
+    QWidget *partner = widgets.value(rowPartner);
+    QVERIFY(shown && partner);
+    QVERIFY(shown->isVisible());
 
-    auto *mainLayout = qobject_cast<QVBoxLayout *>(window.centralWidget()->layout());
-    QVERIFY(mainLayout);
-    QCOMPARE(mainLayout->spacing(), 16);
-    QCOMPARE(mainLayout->contentsMargins(), QMargins(16, 16, 16, 16));
-    QCOMPARE(mainLayout->count(), 5);
+    if (auto *label = qobject_cast<QLabel *>(shown))
+        QCOMPARE(label->text(), text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(shown))
+        QCOMPARE(button->text(), text);
+    else
+        QVERIFY(text.isEmpty());
+    if (height)
+        QCOMPARE(shown->height(), height);
 
-    QLayout *topRow = mainLayout->itemAt(0)->layout();
-    QVERIFY(topRow);
-    QVERIFY(topRow->indexOf(inspector.helpButton()) >= 0);
+    // One row: both ends centred on the same line.
+    QWidget *central = window.centralWidget();
+    const QRect r = rectIn(shown, central);
+    const QRect other = rectIn(partner, central);
+    QVERIFY2(qAbs(r.center().y() - other.center().y()) <= 1,
+             qPrintable(describe(r) + QLatin1Char(' ') + describe(other)));
 
-    QCOMPARE(mainLayout->itemAt(1)->widget(), inspector.displayCard());
-
-    QLayout *modeRow = mainLayout->itemAt(2)->layout();
-    QVERIFY(modeRow);
-    QVERIFY(modeRow->indexOf(inspector.calculationLabel()) >= 0);
-    QVERIFY(modeRow->indexOf(inspector.segmentedControl()) >= 0);
-
-    QLayout *optionsRow = mainLayout->itemAt(3)->layout();
-    QVERIFY(optionsRow);
-    QVERIFY(optionsRow->indexOf(inspector.ukCheckBox()) >= 0);
-    QVERIFY(optionsRow->indexOf(inspector.darkModeCheckBox()) >= 0);
-
-    QWidget *keypadContainer = mainLayout->itemAt(4)->widget();
-    QVERIFY(keypadContainer);
-    QCOMPARE(inspector.keypadLayout()->parentWidget(), keypadContainer);
+    if (place == QLatin1String("left end")) {
+        QCOMPARE(r.left(), 16);
+        QVERIFY(r.right() < other.left());
+    } else if (place == QLatin1String("right end")) {
+        QCOMPARE(r.right(), central->width() - 1 - 16);
+        QVERIFY(r.left() > other.right());
+    } else {
+        QWidget *control = inspector.segmentedControl();
+        QCOMPARE(shown->parentWidget(), control); // mapped from the control's corner below
+        const QRect inControl = rectIn(shown, control);
+        QVERIFY2(inControl.top() >= 2, qPrintable(describe(inControl)));
+        QCOMPARE(inControl.top(), control->height() - 1 - inControl.bottom());
+        if (place == QLatin1String("first segment")) {
+            QCOMPARE(inControl.left(), 2);
+        } else {
+            QCOMPARE(inControl.left(), rectIn(partner, control).right() + 1 + 2);
+            QCOMPARE(inControl.right(), control->width() - 1 - 2);
+        }
+    }
 }
 
 void MainWindowTest::windowIconIsTheLargeAppIcon()
