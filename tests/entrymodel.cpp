@@ -1,122 +1,5 @@
 #include "entrymodel.h"
 
-#include <initializer_list>
-
-namespace {
-
-// Every conversion is a chain of single double operations, each rounded before the next, in
-// the order the published formulas are written. Keeping them as data makes the order visible.
-struct Operation
-{
-    char op; // '+', '-', '*' or '/'
-    double operand;
-};
-
-double evaluate(double value, std::initializer_list<Operation> chain)
-{
-    for (const Operation &step : chain) {
-        switch (step.op) {
-        case '+':
-            value = value + step.operand;
-            break;
-        case '-':
-            value = value - step.operand;
-            break;
-        case '*':
-            value = value * step.operand;
-            break;
-        case '/':
-            value = value / step.operand;
-            break;
-        }
-    }
-    return value;
-}
-
-// NGSP/IFCC master equations, one pair of constants per direction.
-double percentToMmolPerMol(double ngsp)
-{
-    return evaluate(ngsp, {{'*', 10.93}, {'-', 23.5}});
-}
-double mmolPerMolToPercent(double ifcc)
-{
-    return evaluate(ifcc, {{'*', 0.09148}, {'+', 2.152}});
-}
-// Glucose: 18 mg/dl per mmol/L.
-double mgPerDlToMmolPerL(double mgdl)
-{
-    return evaluate(mgdl, {{'/', 18.0}});
-}
-double mmolPerLToMgPerDl(double mmol)
-{
-    return evaluate(mmol, {{'*', 18.0}});
-}
-// ADAG regression and its inverse, in US units.
-double percentToMgPerDl(double ngsp)
-{
-    return evaluate(ngsp, {{'*', 28.7}, {'-', 46.7}});
-}
-double mgPerDlToPercent(double mgdl)
-{
-    return evaluate(mgdl, {{'+', 46.7}, {'/', 28.7}});
-}
-
-QString resultText(double value)
-{
-    return QStringLiteral("%1").arg(value, 0, 'f', 2);
-}
-
-QString convertedInputText(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
-const QString Zero = QStringLiteral("0");
-
-} // namespace
-
-EntryModel::EntryModel(bool darkAtStart) : dark(darkAtStart)
-{
-    inputValue = Zero;
-    result1Value = Zero;
-    result2Value = Zero;
-    showCaptions();
-}
-
-void EntryModel::apply(Action action)
-{
-    switch (action) {
-    case Action::Point:
-        pressPoint();
-        break;
-    case Action::Clear:
-        pressClear();
-        break;
-    case Action::Erase:
-        pressErase();
-        break;
-    case Action::Equals:
-        pressEquals();
-        break;
-    case Action::EagModeButton:
-        clickMode(Mode::Eag);
-        break;
-    case Action::HbA1cModeButton:
-        clickMode(Mode::HbA1c);
-        break;
-    case Action::UkBox:
-        clickUkBox();
-        break;
-    case Action::DarkModeBox:
-        // A change of appearance re-styles; it touches no text and no state of the calculator.
-        dark = !dark;
-        break;
-    default:
-        pressDigit(QChar(u'0' + (int(action) - int(Action::Digit0))));
-        break;
-    }
-}
-
 QString EntryModel::actionName(Action action)
 {
     switch (action) {
@@ -125,7 +8,7 @@ QString EntryModel::actionName(Action action)
     case Action::Clear:
         return QStringLiteral("C");
     case Action::Erase:
-        return QString(QChar(0x232B));
+        return QStringLiteral("\u232B");
     case Action::Equals:
         return QStringLiteral("=");
     case Action::EagModeButton:
@@ -141,27 +24,61 @@ QString EntryModel::actionName(Action action)
     }
 }
 
-void EntryModel::pressDigit(QChar digit)
+void EntryModel::apply(Action action)
 {
-    // After a result the digit starts a new number, so the limits meet an empty text.
+    switch (action) {
+    case Action::Point:
+        typePoint();
+        break;
+    case Action::Erase:
+        input.chop(1);
+        justCalculated = false;
+        refresh();
+        break;
+    case Action::Clear:
+        input.clear();
+        justCalculated = false;
+        refresh();
+        break;
+    case Action::Equals:
+        calculate();
+        break;
+    case Action::EagModeButton:
+    case Action::HbA1cModeButton:
+        // The typed text stays and is read as the other quantity.
+        justCalculated = false;
+        mode = action == Action::EagModeButton ? Mode::Eag : Mode::HbA1c;
+        refresh();
+        break;
+    case Action::UkBox:
+        switchUnits();
+        break;
+    case Action::DarkModeBox:
+        dark = !dark; // restyles only
+        break;
+    default:
+        typeDigit(QChar(u'0' + int(action) - int(Action::Digit0)));
+        break;
+    }
+}
+
+void EntryModel::typeDigit(QChar digit)
+{
     if (justCalculated) {
         input.clear();
         justCalculated = false;
     }
-
-    const int point = input.lastIndexOf(QLatin1Char('.'));
-    const bool full = point >= 0 ? input.size() - point - 1 >= 2 : input.size() >= 3;
+    // At most three characters without a point, two after it. A digit at the limit is
+    // ignored, and the display is not even refreshed.
+    const qsizetype point = input.indexOf(u'.');
+    const bool full = point < 0 ? input.size() >= 3 : input.size() - point - 1 >= 2;
     if (full)
-        return; // ignored entirely: not even the display is refreshed
-
-    if (input == Zero)
-        input = digit;
-    else
-        input += digit;
-    showInput();
+        return;
+    input = input == QLatin1String("0") ? QString(digit) : input + digit;
+    refresh();
 }
 
-void EntryModel::pressPoint()
+void EntryModel::typePoint()
 {
     if (justCalculated) {
         input.clear();
@@ -169,129 +86,95 @@ void EntryModel::pressPoint()
     }
     if (input.isEmpty())
         input = QStringLiteral("0.");
-    else if (input.indexOf(QLatin1Char('.')) < 0)
-        input += QLatin1Char('.');
-    showInput();
+    else if (!input.contains(u'.'))
+        input += u'.';
+    refresh();
 }
 
-void EntryModel::pressErase()
+// "=". A text it turns away changes nothing at all.
+void EntryModel::calculate()
 {
-    if (!input.isEmpty())
-        input.truncate(input.size() - 1);
-    justCalculated = false;
-    showInput();
-}
-
-void EntryModel::pressClear()
-{
-    input = QString();
-    justCalculated = false;
-    showInput();
-}
-
-bool EntryModel::pressEquals()
-{
-    if (input.isEmpty())
-        return false;
     bool ok = false;
-    const double typed = input.toDouble(&ok);
-    if (!ok || typed <= 0)
-        return false;
+    const double x = input.toDouble(&ok);
+    if (input.isEmpty() || !ok || x <= 0)
+        return;
 
-    // The result in the unit of the typed value comes from the two-way formula; the other
-    // unit of the same quantity is derived from it by one more step.
-    double usResult = 0;
-    double ukResult = 0;
-    if (mode == Mode::Eag) {
-        if (ukUnits) {
-            ukResult = mgPerDlToMmolPerL(percentToMgPerDl(mmolPerMolToPercent(typed)));
-            usResult = mmolPerLToMgPerDl(ukResult);
-        } else {
-            usResult = percentToMgPerDl(typed);
-            ukResult = mgPerDlToMmolPerL(usResult);
-        }
-    } else {
-        if (ukUnits) {
-            ukResult = percentToMmolPerMol(mgPerDlToPercent(mmolPerLToMgPerDl(typed)));
-            usResult = mmolPerMolToPercent(ukResult);
-        } else {
-            usResult = mgPerDlToPercent(typed);
-            ukResult = percentToMmolPerMol(usResult);
-        }
+    // Result 1 is always the US unit, result 2 the UK unit. The one in the unit of the typed
+    // value comes from the two-way formula, the other from that result.
+    double us = 0;
+    double uk = 0;
+    if (mode == Mode::Eag && !ukUnits) { // % -> mg/dl
+        us = x * 28.7 - 46.7;
+        uk = us / 18;
+    } else if (mode == Mode::Eag) { // mmol/mol -> mmol/L
+        uk = ((x * 0.09148 + 2.152) * 28.7 - 46.7) / 18;
+        us = uk * 18;
+    } else if (!ukUnits) { // mg/dl -> %
+        us = (x + 46.7) / 28.7;
+        uk = us * 10.93 - 23.5;
+    } else { // mmol/L -> mmol/mol
+        uk = (x * 18 + 46.7) / 28.7 * 10.93 - 23.5;
+        us = uk * 0.09148 + 2.152;
     }
-    result1Value = resultText(usResult);
-    result2Value = resultText(ukResult);
+    result1 = QStringLiteral("%1").arg(us, 0, 'f', 2);
+    result2 = QStringLiteral("%1").arg(uk, 0, 'f', 2);
     justCalculated = true;
-    showInput();
-    return true;
+    refresh();
 }
 
-void EntryModel::clickMode(Mode clicked)
+void EntryModel::switchUnits()
 {
-    // Also a click on the checked button: the mode stays, the results go.
-    justCalculated = false;
-    mode = clicked;
-    showCaptions();
-    showInput();
-}
-
-void EntryModel::clickUkBox()
-{
-    // Every click flips the box, and the box and the unit system always agree.
-    const bool toUk = !ukUnits;
-
+    const bool toUk = !ukUnits; // every click flips the box
     bool ok = false;
-    double typed = input.toDouble(&ok);
-    if (!ok)
-        typed = 0;
-
-    if (input.isEmpty() || typed <= 0) {
+    const double x = input.toDouble(&ok);
+    if (input.isEmpty() || !ok || x <= 0) { // nothing to convert
         ukUnits = toUk;
         justCalculated = false;
-        showCaptions();
-        showInput();
+        refresh();
         return;
     }
-
     double converted = 0;
-    if (mode == Mode::Eag)
-        converted = toUk ? percentToMmolPerMol(typed) : mmolPerMolToPercent(typed);
-    else
-        converted = toUk ? mgPerDlToMmolPerL(typed) : mmolPerLToMgPerDl(typed);
-    input = convertedInputText(converted); // neither checked nor clamped
+    if (mode == Mode::Eag) // the typed value is an HbA1c
+        converted = toUk ? x * 10.93 - 23.5 : x * 0.09148 + 2.152;
+    else // the typed value is a glucose
+        converted = toUk ? x / 18 : x * 18;
+    input = QString::number(converted, 'f', 2); // neither checked nor clamped
     ukUnits = toUk;
-    showCaptions();
-
-    if (!justCalculated) {
-        showInput();
-        return;
-    }
-    // A result on show is recomputed in the new unit; when "=" turns the new text away, the
-    // old results stay and only the typed text is refreshed.
-    if (!pressEquals())
-        showInput();
+    // A result on show is computed again in the new unit. When "=" turns the new text away,
+    // the old results stay beside it.
+    if (justCalculated)
+        calculate();
+    else
+        refresh();
 }
 
-void EntryModel::showInput()
+// The display after a key: the typed text, and "0" for both results unless a result is on
+// show.
+void EntryModel::refresh()
 {
-    inputValue = input.isEmpty() ? Zero : input;
     if (!justCalculated) {
-        result1Value = Zero;
-        result2Value = Zero;
+        result1 = QStringLiteral("0");
+        result2 = QStringLiteral("0");
     }
 }
 
-void EntryModel::showCaptions()
+QString EntryModel::inputCaption() const
 {
-    if (mode == Mode::Eag) {
-        inputCaption = ukUnits ? QStringLiteral("Enter HbA1c below (mmol/mol)")
-                               : QStringLiteral("Enter HbA1c below (%)");
-        result1Caption = QStringLiteral("Calculated eAG (mg/dl)");
-        result2Caption = QStringLiteral("Calculated eAG (mmol/L)");
-    } else {
-        inputCaption = ukUnits ? QStringLiteral("Enter eAG below (mmol/L)")
-                               : QStringLiteral("Enter eAG below (mg/dl)");
-        result1Caption = QStringLiteral("NGSP HbA1c (%)");
-        result2Caption = QStringLiteral("IFCC HbA1c (mmol/mol)");
-    }
+    if (mode == Mode::Eag)
+        return ukUnits ? QStringLiteral("Enter HbA1c below (mmol/mol)")
+                       : QStringLiteral("Enter HbA1c below (%)");
+    return ukUnits ? QStringLiteral("Enter eAG below (mmol/L)")
+                   : QStringLiteral("Enter eAG below (mg/dl)");
+}
+
+QString EntryModel::result1Caption() const
+{
+    return mode == Mode::Eag ? QStringLiteral("Calculated eAG (mg/dl)")
+                             : QStringLiteral("NGSP HbA1c (%)");
+}
+
+QString EntryModel::result2Caption() const
+{
+    return mode == Mode::Eag ? QStringLiteral("Calculated eAG (mmol/L)")
+                             : QStringLiteral("IFCC HbA1c (mmol/mol)");
 }

@@ -1,21 +1,16 @@
 #ifndef ENTRYMODEL_H
 #define ENTRYMODEL_H
 
-// A second, independent account of what the calculator window shows, for the model-based test.
-// It knows the typing rules, the conversions, the two-decimal format and the mode and unit
-// switches from their description alone and uses none of the program's code: when the window
-// and this model disagree, one of the two has read the rules differently.
-//
-// The model sees the window as a user does: fourteen keys, two mode buttons, the "UK (IFCC)"
-// box and the "Dark Mode" box, and the six texts of the display card.
+// A second account of the calculator, written from the typing rules, the formulas and the mode
+// and unit switches alone, and sharing no code with the program. It sees the window as a user
+// does: fourteen keys, two mode buttons, two check boxes and the six texts of the display card.
 
 #include <QString>
-#include <QtGlobal>
 
 class EntryModel
 {
 public:
-    enum class Action : quint8 {
+    enum class Action {
         Digit0,
         Digit1,
         Digit2,
@@ -36,46 +31,35 @@ public:
         DarkModeBox,
     };
     static constexpr int ActionCount = int(Action::DarkModeBox) + 1;
+    static Action digit(int value) { return Action(int(Action::Digit0) + value); }
+    // The key's text, or the control's name in brackets ("[UK]").
+    static QString actionName(Action action);
 
-    // The values match the ids of the mode buttons.
+    // The values are the ids of the mode buttons.
     enum class Mode { Eag = 0, HbA1c = 1 };
 
-    // `darkAtStart`: the appearance the new window starts in (the remembered choice).
-    explicit EntryModel(bool darkAtStart = false);
-
+    explicit EntryModel(bool darkAtStart) : dark(darkAtStart) { }
     void apply(Action action);
 
-    // How an action is written in a reproducing sequence: the key's text, or the control's
-    // name in brackets ("[UK]").
-    static QString actionName(Action action);
-    static Action digit(int value) { return Action(int(Action::Digit0) + value); }
-
-    // Working state.
     QString input;
     Mode mode = Mode::HbA1c;
     bool ukUnits = false;
     bool justCalculated = false;
     bool dark = false;
+    QString result1 = QStringLiteral("0");
+    QString result2 = QStringLiteral("0");
 
-    // What the display card shows.
-    QString inputCaption;
-    QString inputValue;
-    QString result1Caption;
-    QString result1Value;
-    QString result2Caption;
-    QString result2Value;
+    QString inputValue() const { return input.isEmpty() ? QStringLiteral("0") : input; }
+    QString inputCaption() const;
+    QString result1Caption() const;
+    QString result2Caption() const;
 
 private:
-    void pressDigit(QChar digit);
-    void pressPoint();
-    void pressErase();
-    void pressClear();
-    bool pressEquals();
-    void clickMode(Mode clicked);
-    void clickUkBox();
-
-    void showInput();
-    void showCaptions();
+    void typeDigit(QChar digit);
+    void typePoint();
+    void calculate();
+    void switchUnits();
+    void refresh();
 };
 
 #endif // ENTRYMODEL_H

@@ -1,16 +1,12 @@
-// Model-based test of the calculator window: a long random sequence of user actions goes to the
-// real window and to an independent model of it (entrymodel.h), and after every action the six
-// texts of the display card and the working state must agree.
+// Model-based test: random user actions go to the real window and to the model of
+// entrymodel.h, and after every action the display card and the working state must agree. The
+// walk must also reach the states listed in statesOf.
 //
 // Environment:
 //   PELLIDOR_MODEL_SEED     seed of the action sequence (default 20261216)
 //   PELLIDOR_MODEL_ACTIONS  number of actions (default 4000)
 //   PELLIDOR_MODEL_CLICK    "mouse" (default): QTest::mouseClick on the widgets;
 //                           "direct": QAbstractButton::click(), the same signals, much faster
-//   PELLIDOR_MODEL_SHRINK_SECONDS  time allowed for shrinking a divergence (default 90)
-//
-// On a divergence the test prints the seed, the action and both sides, then shrinks the
-// sequence on fresh windows and prints the shortest one it found that still diverges.
 
 #include "entrymodel.h"
 #include "mainwindowinspector.h"
@@ -19,17 +15,18 @@
 #include "appearance.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QStringList>
 #include <QStyleFactory>
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <iterator>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <unistd.h>
@@ -43,36 +40,23 @@ namespace {
 constexpr quint32 DefaultSeed = 20261216;
 constexpr qint64 DefaultActionCount = 4000;
 
-// A change of appearance re-styles the whole application, the slowest action by far.
-constexpr int DarkModeOneIn = 500;
-
-// Memory is compared between these two points of a long run.
+// Resident memory may grow by this much between the two points of a long run.
 constexpr qint64 FirstMemoryCheckpoint = 100000;
 constexpr qint64 SecondMemoryCheckpoint = 1000000;
 constexpr qint64 AllowedGrowthBytes = 1024 * 1024;
 
-// The shrinker stops after this long and reports the shortest sequence found so far.
-constexpr int DefaultShrinkSeconds = 90;
+constexpr int ShrinkSeconds = 30;
 
 enum class Clicking { Mouse, Direct };
 
-// The actions as a user would press them, e.g. "1 5 4 = [UK] [eAG] 7". A sequence that could
-// not be shrunk is cut short; its seed reproduces it in full.
-QString sequenceText(const QList<Action> &actions)
+bool isDigit(Action action)
 {
-    constexpr qsizetype MaxShown = 5000;
-    QStringList names;
-    for (qsizetype i = 0; i < qMin(actions.size(), MaxShown); ++i)
-        names.append(EntryModel::actionName(actions.at(i)));
-    if (actions.size() > MaxShown)
-        names.append(QStringLiteral("... (%1 more)").arg(actions.size() - MaxShown));
-    return names.join(QLatin1Char(' '));
+    return action <= Action::Digit9;
 }
 
-// Random user actions, weighted so that the states worth testing come up often: results on
-// show, unit switches while a result is shown, texts grown long by repeated unit switches (up
-// to "inf"), negative and "-0.00" texts, typing against the limits. Most choices are short
-// plans of a few actions; the model's current state tells a plan where it starts from.
+// Random user actions. Plain random keys seldom leave the first few states, so most choices are
+// short plans aimed at the states that matter: results, unit switches with a result on show,
+// negative texts, and texts grown by runs of unit switches up to "inf".
 class ActionSource
 {
 public:
@@ -80,174 +64,131 @@ public:
 
     Action next(const EntryModel &model)
     {
-        if (random.bounded(DarkModeOneIn) == 0)
-            return Action::DarkModeBox;
-        // Now and then start afresh, so that a run does not stay in one regime; never in the
-        // middle of a plan, and not at once after a long one, so that the state a long run of
-        // unit switches reaches ("inf", a 300-digit text) is explored too.
-        if (--untilReset <= 0 && pending.empty()) {
-            untilReset = 200 + int(random.bounded(201));
-            return Action::Clear;
-        }
-        if (pending.empty()) {
+        if (below(500) == 0)
+            return Action::DarkModeBox; // restyles the whole application: the slowest action
+        if (pending.empty())
             plan(model);
-            const int planned = int(pending.size());
-            if (untilReset < planned + 50)
-                untilReset = planned + 50 + int(random.bounded(150));
-        }
         const Action action = pending.front();
         pending.pop_front();
         return action;
     }
 
 private:
-    bool chance(int percent) { return int(random.bounded(100)) < percent; }
-
-    // "0" twice as often as the other digits: the lone-zero rule needs it.
-    Action randomDigit() { return EntryModel::digit(int(random.bounded(11)) % 10); }
-
-    Action randomKey()
-    {
-        static constexpr Action keys[] = {Action::Point, Action::Clear, Action::Erase,
-                                          Action::Equals};
-        const int pick = int(random.bounded(14));
-        return pick < 10 ? EntryModel::digit(pick) : keys[pick - 10];
-    }
-
+    int below(int bound) { return int(random.bounded(bound)); }
+    Action randomDigit() { return EntryModel::digit(below(11) % 10); } // "0" twice as often
     void push(Action action) { pending.push_back(action); }
-
-    void pushText(const QString &text)
-    {
-        for (QChar c : text)
-            push(c == QLatin1Char('.') ? Action::Point : EntryModel::digit(c.digitValue()));
-    }
 
     void plan(const EntryModel &model)
     {
-        if (model.input.size() > 12 && chance(20)) {
-            push(Action::Clear);
-            return;
-        }
-        const int pick = int(random.bounded(1000));
-        if (pick < 7) {
-            planUnitSwitchRun(model, true, 280 + int(random.bounded(60)));
-        } else if (pick < 50) {
-            planUnitSwitchRun(model, true, 1 + int(random.bounded(24)));
-        } else if (pick < 80) {
-            planUnitSwitchRun(model, false, 1 + int(random.bounded(30)));
-        } else if (pick < 110) {
-            planNegative(model);
-        } else if (pick < 380) {
-            planNumber(model);
-        } else if (pick < 600) {
-            push(randomKey());
-        } else if (pick < 750) {
+        const int pick = below(100);
+        if (pick < 33) {
+            typeNumber(model);
+        } else if (pick < 60) {
+            push(Action(below(int(Action::Equals) + 1))); // any key
+        } else if (pick < 72) {
             push(Action::UkBox);
-            const int then = int(random.bounded(3));
-            if (then == 0)
-                push(Action::UkBox);
-            else if (then == 1)
+            if (below(3) == 0)
                 push(Action::Equals);
-        } else if (pick < 850) {
-            push(chance(50) ? Action::EagModeButton : Action::HbA1cModeButton);
-            if (chance(35))
+        } else if (pick < 82) {
+            push(below(2) ? Action::EagModeButton : Action::HbA1cModeButton);
+            if (below(3) == 0)
                 push(Action::Equals);
-        } else if (pick < 930) {
-            for (int n = 1 + int(random.bounded(5)); n > 0; --n)
+        } else if (pick < 86) {
+            for (int n = 1 + below(5); n > 0; --n)
                 push(Action::Erase);
-            for (int n = chance(50) ? 1 + int(random.bounded(2)) : 0; n > 0; --n)
-                push(chance(80) ? randomDigit() : Action::Point);
+            for (int n = below(3); n > 0; --n)
+                push(randomDigit());
+        } else if (pick < 92) {
+            typeSmallHbA1cAndSwitchToUk(model);
         } else {
-            // Typing on whatever the text is now: long, negative or "inf" texts included.
-            for (int n = 3 + int(random.bounded(4)); n > 0; --n)
-                push(chance(85) ? randomDigit() : Action::Point);
+            const bool toInfinity = below(10) == 0;
+            switchUnitsAndModeRepeatedly(model, toInfinity ? 300 : 1 + below(25),
+                                         toInfinity || below(2));
         }
     }
 
-    void planNumber(const EntryModel &model)
+    // Up to four digits, a point and up to three decimals: past both limits now and then.
+    void typeNumber(const EntryModel &model)
     {
-        static const char *const worthTyping[] = {
-                "7",    "6.5", "9.75", "1",    "1.63", "999.99", "53",   "48",   "154",
-                "144",  "100", "8",    "8.56", "10",   "2",      "2.15", "2.14", "2.16",
-                "0.05", "0",   "0.",   "00",   "05",   ".529",   "1234", "1..",  "123.456",
-                "0.01", "5.",  "999",  "0.5",  "2.1",  "18",     "0.09", "1.5",  "99.99"};
-        if (!model.justCalculated && !model.input.isEmpty() && chance(60))
+        if (!model.input.isEmpty() && below(2))
             push(Action::Clear);
-        if (chance(40)) {
-            const int count = int(std::size(worthTyping));
-            pushText(QString::fromLatin1(worthTyping[random.bounded(count)]));
-        } else {
-            const int integerDigits = int(random.bounded(5));
-            for (int n = 0; n < integerDigits; ++n)
+        const int integerDigits = below(5);
+        for (int n = 0; n < integerDigits; ++n)
+            push(randomDigit());
+        if (integerDigits == 0 || below(2)) {
+            push(Action::Point);
+            for (int n = below(4); n > 0; --n)
                 push(randomDigit());
-            if (integerDigits == 0 || chance(55)) {
-                push(Action::Point);
-                for (int n = int(random.bounded(4)); n > 0; --n)
-                    push(randomDigit());
-            }
         }
-        if (chance(65))
+        if (below(3) < 2)
             push(Action::Equals);
     }
 
-    // An HbA1c below 2.15 % is negative in mmol/mol; just below, the text reads "-0.00".
-    void planNegative(const EntryModel &model)
+    // Below 2.15 % the value in mmol/mol is negative; just below, its text reads "-0.00".
+    void typeSmallHbA1cAndSwitchToUk(const EntryModel &model)
     {
-        static const char *const smallPercentages[] = {"2.15", "2.15", "2.14", "2.1", "2",
-                                                       "1",    "0.5",  "0.01", "2.16"};
-        if (model.ukUnits) {
-            push(Action::Clear);
-            push(Action::UkBox); // with an empty text: nothing converted
-        }
-        if (model.mode != Mode::Eag)
-            push(Action::EagModeButton);
+        static const Action percentages[][4] = {
+                {Action::Digit2, Action::Point, Action::Digit1, Action::Digit5},
+                {Action::Digit2, Action::Point, Action::Digit1, Action::Digit5},
+                {Action::Digit2, Action::Point, Action::Digit1, Action::Digit4},
+                {Action::Digit1, Action::Point, Action::Digit5, Action::Digit0},
+        };
         push(Action::Clear);
-        const int count = int(std::size(smallPercentages));
-        pushText(QString::fromLatin1(smallPercentages[random.bounded(count)]));
-        if (chance(50))
+        if (model.ukUnits)
+            push(Action::UkBox); // on the empty text: nothing is converted
+        push(Action::EagModeButton);
+        for (Action action : percentages[below(4)])
+            push(action);
+        if (below(3) < 2)
             push(Action::Equals);
         push(Action::UkBox);
+        if (below(2))
+            push(Action::UkBox); // a negative text is not converted back
     }
 
-    // Unit switches with a mode switch after each. Aligned one way, each step multiplies the
-    // text by 10.93 or by 18, so some 270 steps overflow it to "inf"; aligned the other way,
-    // the text shrinks towards "0.00" or a negative value.
-    void planUnitSwitchRun(const EntryModel &model, bool growing, int steps)
+    // A unit switch, then a mode switch, `steps` times. Growing, each round trip multiplies the
+    // text by 10.93 (% to mmol/mol) and by 18 (mmol/L to mg/dl), and some 270 steps reach "inf";
+    // the other way it shrinks.
+    void switchUnitsAndModeRepeatedly(const EntryModel &model, int steps, bool growing)
     {
-        // Below about 2.4 % the step to mmol/mol (x 10.93 - 23.5) shrinks the value or makes it
-        // negative, and a negative text is never converted again.
-        const double lowest = growing ? 3 : 0;
         bool ok = false;
-        const double value = model.input.toDouble(&ok);
-        if (model.input.isEmpty() || !ok || value <= lowest) {
+        if (model.input.toDouble(&ok) < 3 || !ok) {
             push(Action::Clear);
-            pushText(QString::number(3 + random.bounded(997)));
+            const QString number = QString::number(3 + below(997));
+            for (QChar c : number)
+                push(EntryModel::digit(c.digitValue()));
         }
-        Mode mode = model.mode;
-        bool uk = model.ukUnits;
+        bool eag = model.mode == Mode::Eag;
         auto switchMode = [&] {
-            mode = mode == Mode::Eag ? Mode::HbA1c : Mode::Eag;
-            push(mode == Mode::Eag ? Action::EagModeButton : Action::HbA1cModeButton);
+            eag = !eag;
+            push(eag ? Action::EagModeButton : Action::HbA1cModeButton);
         };
-        // Growing: to UK units in eAG mode (x 10.93), to US units in HbA1c mode (x 18).
-        const bool aligned = (mode == Mode::Eag) == !uk;
-        if (aligned != growing)
+        // The text grows on the way to UK units in eAG mode and to US units in HbA1c mode.
+        if ((eag == !model.ukUnits) != growing)
             switchMode();
         for (int n = 0; n < steps; ++n) {
             push(Action::UkBox);
-            uk = !uk;
-            if (chance(25))
+            if (below(4) == 0)
                 push(Action::Equals);
             switchMode();
-            if (chance(25))
+            if (below(4) == 0)
                 push(Action::Equals);
         }
     }
 
     QRandomGenerator random;
     std::deque<Action> pending;
-    int untilReset = 300;
 };
+
+// How a value label may show `full`: exactly, or, a text too wide for its row, cut short with
+// "…". Up to 12 characters fit at the smallest size.
+bool showsValue(const QLabel *label, const QString &full)
+{
+    const QString shown = label->text();
+    if (shown == full)
+        return true;
+    return full.size() > 12 && shown.endsWith(QChar(0x2026)) && full.startsWith(shown.chopped(1));
+}
 
 // The real window, driven through its own widgets.
 class WindowUnderTest
@@ -269,13 +210,13 @@ public:
             window.show();
     }
 
-    MainWindow &mainWindow() { return window; }
+    MainWindow window;
+    MainWindowInspector inspector {window};
 
     bool allControlsFound() const
     {
         return std::all_of(controls.begin(), controls.end(), [](auto *c) { return c; });
     }
-
     bool darkModeChecked() const { return inspector.darkModeCheckBox()->isChecked(); }
 
     void perform(Action action)
@@ -287,83 +228,160 @@ public:
             control->click();
     }
 
-    // The fields in which the window and the model differ, one line each; empty when they
-    // agree.
-    QString differenceFrom(const EntryModel &model) const
+    struct Field
     {
-        if (agreesWith(model))
-            return QString();
-        return describe(model, true);
-    }
+        const char *name;
+        QString model;
+        QString window;
+        bool agrees;
+    };
 
-    // Every field, the model's value beside the window's.
-    QString describe(const EntryModel &model, bool onlyDifferences = false) const
+    // The six texts of the display card and the working state, the model's beside the window's.
+    QList<Field> compareWith(const EntryModel &model) const
     {
-        QString text;
-        auto row = [&](const char *name, const QString &modelValue, const QString &windowValue) {
-            const bool differs = modelValue != windowValue;
-            if (onlyDifferences && !differs)
-                return;
-            text += QStringLiteral("  %1%2 model \"%3\", window \"%4\"\n")
-                            .arg(differs ? QStringLiteral("* ") : QStringLiteral("  "),
-                                 QString::fromLatin1(name).leftJustified(22), modelValue,
-                                 windowValue);
+        auto same = [](const char *name, const QString &expected, const QString &actual) {
+            return Field {name, expected, actual, expected == actual};
+        };
+        auto shows = [](const char *name, const QString &expected, const QLabel *label) {
+            return Field {name, expected, label->text(), showsValue(label, expected)};
         };
         auto yesNo = [](bool value) {
             return value ? QStringLiteral("yes") : QStringLiteral("no");
         };
-        auto modeName = [](int mode) {
-            return mode == 0    ? QStringLiteral("CalculateEag")
-                    : mode == 1 ? QStringLiteral("CalculateHbA1c")
-                                : QString::number(mode);
+        auto modeName = [](int id) {
+            return id == 0    ? QStringLiteral("eAG")
+                    : id == 1 ? QStringLiteral("HbA1c")
+                              : QStringLiteral("none");
         };
-        row("input caption", model.inputCaption, inspector.inputCaptionLabel()->text());
-        row("input value", model.inputValue, inspector.inputValueLabel()->text());
-        row("result 1 caption", model.result1Caption, inspector.result1CaptionLabel()->text());
-        row("result 1 value", model.result1Value, inspector.result1ValueLabel()->text());
-        row("result 2 caption", model.result2Caption, inspector.result2CaptionLabel()->text());
-        row("result 2 value", model.result2Value, inspector.result2ValueLabel()->text());
-        row("input", model.input, inspector.input());
-        row("justCalculated", yesNo(model.justCalculated), yesNo(inspector.justCalculated()));
-        row("mode", modeName(int(model.mode)), modeName(int(inspector.mode())));
-        row("checked mode button", modeName(int(model.mode)),
-            modeName(inspector.modeGroup()->checkedId()));
-        row("useUkUnits", yesNo(model.ukUnits), yesNo(inspector.useUkUnits()));
-        row("UK box checked", yesNo(model.ukUnits), yesNo(inspector.ukCheckBox()->isChecked()));
-        row("Dark Mode box checked", yesNo(model.dark), yesNo(darkModeChecked()));
-        return text;
+        const QString mode = modeName(int(model.mode));
+        const MainWindowInspector &w = inspector;
+        return {
+                same("input caption", model.inputCaption(), w.inputCaptionLabel()->text()),
+                shows("input label", model.inputValue(), w.inputValueLabel()),
+                same("result 1 caption", model.result1Caption(), w.result1CaptionLabel()->text()),
+                shows("result 1 label", model.result1, w.result1ValueLabel()),
+                same("result 2 caption", model.result2Caption(), w.result2CaptionLabel()->text()),
+                shows("result 2 label", model.result2, w.result2ValueLabel()),
+                same("input", model.input, w.input()),
+                same("justCalculated", yesNo(model.justCalculated), yesNo(w.justCalculated())),
+                same("mode", mode, modeName(int(w.mode()))),
+                same("checked mode button", mode, modeName(w.modeGroup()->checkedId())),
+                same("useUkUnits", yesNo(model.ukUnits), yesNo(w.useUkUnits())),
+                same("UK box checked", yesNo(model.ukUnits), yesNo(w.ukCheckBox()->isChecked())),
+                same("Dark Mode box checked", yesNo(model.dark), yesNo(darkModeChecked())),
+        };
+    }
+
+    bool agreesWith(const EntryModel &model) const
+    {
+        const QList<Field> fields = compareWith(model);
+        return std::all_of(fields.begin(), fields.end(), [](const Field &f) { return f.agrees; });
+    }
+
+    QString describe(const EntryModel &model) const
+    {
+        QString lines;
+        for (const Field &f : compareWith(model))
+            lines += QStringLiteral("  %1%2 model \"%3\", window \"%4\"\n")
+                             .arg(f.agrees ? QStringLiteral("  ") : QStringLiteral("* "),
+                                  QString::fromLatin1(f.name).leftJustified(22), f.model, f.window);
+        return lines;
     }
 
 private:
-    bool agreesWith(const EntryModel &model) const
-    {
-        return model.inputValue == inspector.inputValueLabel()->text() &&
-                model.result1Value == inspector.result1ValueLabel()->text() &&
-                model.result2Value == inspector.result2ValueLabel()->text() &&
-                model.inputCaption == inspector.inputCaptionLabel()->text() &&
-                model.result1Caption == inspector.result1CaptionLabel()->text() &&
-                model.result2Caption == inspector.result2CaptionLabel()->text() &&
-                model.input == inspector.input() &&
-                model.justCalculated == inspector.justCalculated() &&
-                int(model.mode) == int(inspector.mode()) &&
-                int(model.mode) == inspector.modeGroup()->checkedId() &&
-                model.ukUnits == inspector.useUkUnits() &&
-                model.ukUnits == inspector.ukCheckBox()->isChecked() &&
-                model.dark == darkModeChecked();
-    }
-
-    MainWindow window;
-    MainWindowInspector inspector {window};
     std::array<QAbstractButton *, EntryModel::ActionCount> controls {};
     Clicking clicking;
 };
 
-// Posted events pile up while nothing runs the event loop: repaints, layout requests and the
-// objects that a re-styling hands to deleteLater.
+// Repaints, layout requests and the objects a restyling hands to deleteLater pile up while
+// nothing runs the event loop.
 void flushEvents()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Replays `actions` on a fresh window and model. Returns the index of the first action after
+// which they differ, or -1; `state` gets both sides at that point. The window is hidden and
+// clicked directly: the same signals as the mouse, much faster.
+qsizetype firstDivergence(const QList<Action> &actions, QString *state = nullptr)
+{
+    qsizetype divergence = -1;
+    {
+        WindowUnderTest window(Clicking::Direct, false);
+        EntryModel model(window.darkModeChecked());
+        for (qsizetype i = 0; i < actions.size() && divergence < 0; ++i) {
+            model.apply(actions.at(i));
+            window.perform(actions.at(i));
+            if (!window.agreesWith(model))
+                divergence = i;
+        }
+        if (state)
+            *state = window.describe(model);
+    }
+    flushEvents();
+    return divergence;
+}
+
+// A shorter sequence that still makes window and model differ, found before the deadline.
+QList<Action> shrink(QList<Action> actions, QDeadlineTimer deadline)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false")); // one per window
+    auto diverges = [](QList<Action> &candidate) {
+        const qsizetype at = firstDivergence(candidate);
+        if (at >= 0)
+            candidate.resize(at + 1);
+        return at >= 0;
+    };
+
+    // Only the mode and the unit system outlive a "C", and clicks on the empty text restore
+    // them: try to start at one of the last five "C" presses.
+    struct Restart
+    {
+        qsizetype at;
+        QList<Action> clicks;
+    };
+    std::deque<Restart> restarts;
+    EntryModel model(false);
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions.at(i) == Action::Clear) {
+            QList<Action> clicks;
+            if (model.ukUnits)
+                clicks.append(Action::UkBox);
+            if (model.mode == Mode::Eag)
+                clicks.append(Action::EagModeButton);
+            restarts.push_front({i, clicks});
+            if (restarts.size() > 5)
+                restarts.pop_back();
+        }
+        model.apply(actions.at(i));
+    }
+    for (const Restart &restart : restarts) {
+        QList<Action> candidate = restart.clicks + actions.mid(restart.at);
+        if (diverges(candidate)) {
+            actions = candidate;
+            break;
+        }
+    }
+
+    // Then drop chunks of halving size while the divergence stays, and single actions until
+    // none can go.
+    for (qsizetype chunk = actions.size() / 2; chunk > 0 && !deadline.hasExpired();) {
+        bool removed = false;
+        for (qsizetype start = 0; start < actions.size() && !deadline.hasExpired();) {
+            QList<Action> candidate = actions;
+            candidate.remove(start, qMin(chunk, actions.size() - start));
+            if (diverges(candidate)) {
+                actions = candidate;
+                removed = true;
+            } else {
+                start += chunk;
+            }
+        }
+        if (chunk > 1 || !removed)
+            chunk /= 2;
+    }
+    return actions;
 }
 
 // AddressSanitizer holds freed memory back in its quarantine, so resident memory grows there
@@ -396,173 +414,76 @@ qint64 residentBytes()
 #endif
 }
 
-// Fresh windows print their construction message; thousands of replays would drown the log.
-QtMessageHandler previousHandler = nullptr;
-void dropDebugMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+bool positive(const QString &text)
 {
-    if (type != QtDebugMsg && previousHandler)
-        previousHandler(type, context, message);
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && value > 0;
 }
 
-// Replays `actions` on a fresh window and a fresh model. Returns the index of the first action
-// after which they differ, or -1 when they agree throughout.
-qsizetype firstDivergence(const QList<Action> &actions, Clicking clicking, bool shown)
+struct State
 {
-    qsizetype divergence = -1;
-    {
-        WindowUnderTest window(clicking, shown);
-        EntryModel model(window.darkModeChecked());
-        for (qsizetype i = 0; i < actions.size(); ++i) {
-            model.apply(actions.at(i));
-            window.perform(actions.at(i));
-            if (!window.differenceFrom(model).isEmpty()) {
-                divergence = i;
-                break;
-            }
-        }
-    }
-    flushEvents();
-    return divergence;
+    const char *name;
+    bool reached;
+};
+
+// The states and moves the walk must reach: each is a path of the rules where a fault can hide.
+std::vector<State> statesOf(const EntryModel &before, Action action, const EntryModel &after)
+{
+    const bool typed = !before.justCalculated; // the key meets the text on show
+    const bool digit = isDigit(action) && typed;
+    const bool unitSwitch = action == Action::UkBox;
+    const bool hadResult = before.justCalculated;
+    const QString &was = before.input;
+    const QString &now = after.input;
+    // Parsed only for the two actions that read the text as a number: 300 digits parse slowly.
+    const bool parses = unitSwitch || action == Action::Equals;
+    const bool wasPositive = parses && positive(was);
+    const bool nowPositive = parses && positive(now);
+    const bool turnedAway = unitSwitch && hadResult && after.justCalculated && !nowPositive;
+    auto result = [&](Mode mode, bool uk) {
+        return after.justCalculated && after.mode == mode && after.ukUnits == uk;
+    };
+    const Action checkedModeButton =
+            before.mode == Mode::Eag ? Action::EagModeButton : Action::HbA1cModeButton;
+    return {
+            {"a result in eAG mode, US units", result(Mode::Eag, false)},
+            {"a result in eAG mode, UK units", result(Mode::Eag, true)},
+            {"a result in HbA1c mode, US units", result(Mode::HbA1c, false)},
+            {"a result in HbA1c mode, UK units", result(Mode::HbA1c, true)},
+            {"\"=\" on a zero or negative text",
+             action == Action::Equals && !was.isEmpty() && !wasPositive},
+            {"a digit on a lone \"0\"", digit && was == QLatin1String("0")},
+            {"a digit refused at three characters",
+             digit && !was.contains(u'.') && was.size() >= 3},
+            {"a digit refused at two decimals", digit && was.contains(u'.') && was == now},
+            {"a second point", action == Action::Point && typed && was.contains(u'.')},
+            {"the checked mode button with a result on show",
+             hadResult && action == checkedModeButton},
+            {"a unit switch with nothing to convert", unitSwitch && !wasPositive},
+            {"the same with a result on show", unitSwitch && hadResult && !wasPositive},
+            {"a unit switch computing a result again", unitSwitch && hadResult && nowPositive},
+            {"a unit switch whose new text \"=\" turns away", turnedAway},
+            {"the same with a zero text", turnedAway && now.toDouble() == 0},
+            {"a negative converted text", now.startsWith(u'-')},
+            {"\"-0.00\"", now == QLatin1String("-0.00")},
+            {"a text longer than the keypad allows", now.size() > 6},
+            {"\"inf\"", now == QLatin1String("inf")},
+            {"a click on the Dark Mode box", action == Action::DarkModeBox},
+    };
 }
 
-class Shrinker
+// The actions as a user would press them, e.g. "1 5 4 = [UK] [eAG] 7".
+QString sequenceText(const QList<Action> &actions)
 {
-public:
-    Shrinker(Clicking clicking, int seconds) : clicking(clicking), allowedMs(seconds * 1000LL) { }
-
-    // A short sequence that still makes the window and the model differ, found by removing
-    // chunks of halving size, down to single actions, while the divergence remains (delta
-    // debugging). Stops at the time budget with the shortest sequence found so far.
-    QList<Action> shrink(QList<Action> actions)
-    {
-        previousHandler = qInstallMessageHandler(dropDebugMessages);
-        budget.start();
-        actions = startAtClear(actions);
-        // A hidden window clicked directly replays faster, since nothing is painted; the way
-        // the run clicked only when the divergence needs it.
-        const Clicking requested = clicking;
-        clicking = Clicking::Direct;
-        shown = false;
-        if (!stillDiverges(actions)) {
-            clicking = requested;
-            shown = true;
-        }
-        actions = withoutNeedlessKinds(actions);
-
-        qsizetype chunk = qMax<qsizetype>(actions.size() / 2, 1);
-        while (!outOfTime()) {
-            bool removedAny = false;
-            for (qsizetype start = 0; start < actions.size() && !outOfTime();) {
-                QList<Action> candidate = actions;
-                candidate.remove(start, qMin(chunk, actions.size() - start));
-                if (stillDiverges(candidate)) {
-                    actions = candidate;
-                    removedAny = true;
-                } else {
-                    start += chunk;
-                }
-            }
-            if (removedAny)
-                chunk = qMin(chunk, qMax<qsizetype>(actions.size() / 2, 1));
-            else if (chunk == 1)
-                break; // no single action can go
-            else
-                chunk /= 2;
-        }
-        qInstallMessageHandler(previousHandler);
-        return actions;
-    }
-
-    int replayCount() const { return replays; }
-    bool stoppedEarly() const { return outOfTime(); }
-
-private:
-    bool outOfTime() const { return budget.hasExpired(allowedMs); }
-
-    // Cuts `candidate` after its first divergence when it has one.
-    bool stillDiverges(QList<Action> &candidate)
-    {
-        ++replays;
-        const qsizetype divergence = firstDivergence(candidate, clicking, shown);
-        if (divergence < 0)
-            return false;
-        candidate.resize(divergence + 1);
-        return true;
-    }
-
-    // Whole kinds of action are often beside the point ("=" in a run of unit switches, the
-    // Dark Mode box): one replay each tries without them all.
-    QList<Action> withoutNeedlessKinds(QList<Action> actions)
-    {
-        for (int kind = 0; kind < EntryModel::ActionCount && !outOfTime(); ++kind) {
-            QList<Action> candidate = actions;
-            candidate.removeAll(Action(kind));
-            if (candidate.size() < actions.size() && stillDiverges(candidate))
-                actions = candidate;
-        }
-        return actions;
-    }
-
-    // After "C" only the mode and the unit system are left of the past: a few clicks on a
-    // fresh window restore them. Starting there makes long runs cheap to shrink.
-    QList<Action> startAtClear(const QList<Action> &actions)
-    {
-        struct Restart
-        {
-            qsizetype index;
-            Mode mode;
-            bool uk;
-        };
-        QList<Restart> restarts;
-        EntryModel model;
-        for (qsizetype i = 0; i < actions.size(); ++i) {
-            if (actions.at(i) == Action::Clear && i > 0)
-                restarts.append({i, model.mode, model.ukUnits});
-            model.apply(actions.at(i));
-        }
-        int tries = 0;
-        for (auto it = restarts.crbegin(); it != restarts.crend() && tries < 10; ++it, ++tries) {
-            QList<Action> candidate;
-            if (it->uk)
-                candidate.append(Action::UkBox); // with an empty text: nothing converted
-            if (it->mode == Mode::Eag)
-                candidate.append(Action::EagModeButton);
-            candidate.append(actions.mid(it->index));
-            if (stillDiverges(candidate))
-                return candidate;
-        }
-        return actions;
-    }
-
-    Clicking clicking;
-    qint64 allowedMs;
-    bool shown = true;
-    int replays = 0;
-    QElapsedTimer budget;
-};
-
-// What the run went through, to show that the weighting reaches the states it aims at.
-struct Coverage
-{
-    qint64 resultsOnShow = 0;
-    qint64 unitSwitchesWithResult = 0;
-    qint64 negativeTexts = 0;
-    qint64 negativeZeroTexts = 0;
-    qint64 infinityTexts = 0;
-    qint64 darkModeToggles = 0;
-    qsizetype longestText = 0;
-
-    void note(Action action, bool resultWasOnShow, const EntryModel &model)
-    {
-        resultsOnShow += model.justCalculated;
-        unitSwitchesWithResult += action == Action::UkBox && resultWasOnShow;
-        negativeTexts += model.input.startsWith(QLatin1Char('-'));
-        negativeZeroTexts += model.input == QLatin1String("-0.00");
-        infinityTexts += model.input == QLatin1String("inf");
-        darkModeToggles += action == Action::DarkModeBox;
-        longestText = qMax(longestText, model.input.size());
-    }
-};
+    constexpr qsizetype MaxShown = 2000;
+    QStringList names;
+    for (qsizetype i = 0; i < qMin(actions.size(), MaxShown); ++i)
+        names.append(EntryModel::actionName(actions.at(i)));
+    if (actions.size() > MaxShown)
+        names.append(QStringLiteral("... (%1 more)").arg(actions.size() - MaxShown));
+    return names.join(u' ');
+}
 
 } // namespace
 
@@ -575,10 +496,11 @@ private slots:
     void windowFollowsModel();
 
 private:
+    QString shortestReproduction(qint64 divergence, bool darkAtStart) const;
+
     quint32 seed = DefaultSeed;
     qint64 actionCount = DefaultActionCount;
     Clicking clicking = Clicking::Mouse;
-    int shrinkSeconds = DefaultShrinkSeconds;
 };
 
 void TestEntryModel::initTestCase()
@@ -594,9 +516,6 @@ void TestEntryModel::initTestCase()
     QVERIFY2(click == QLatin1String("mouse") || click == QLatin1String("direct"),
              "PELLIDOR_MODEL_CLICK must be \"mouse\" or \"direct\"");
     clicking = click == QLatin1String("mouse") ? Clicking::Mouse : Clicking::Direct;
-    if (qEnvironmentVariableIsSet("PELLIDOR_MODEL_SHRINK_SECONDS"))
-        shrinkSeconds = qEnvironmentVariable("PELLIDOR_MODEL_SHRINK_SECONDS").toInt(&ok);
-    QVERIFY2(ok && shrinkSeconds >= 0, "PELLIDOR_MODEL_SHRINK_SECONDS must be a count of seconds");
 
     // The look the program starts with, so that the widgets have their real sizes.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -610,78 +529,40 @@ void TestEntryModel::windowFollowsModel()
 
     WindowUnderTest window(clicking, true);
     QVERIFY(window.allControlsFound());
-    QVERIFY(QTest::qWaitForWindowExposed(&window.mainWindow()));
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
     const bool darkAtStart = window.darkModeChecked();
     EntryModel model(darkAtStart);
-    {
-        const QString difference = window.differenceFrom(model);
-        QVERIFY2(difference.isEmpty(), qPrintable("a new window differs:\n" + difference));
-    }
+    QVERIFY2(window.agreesWith(model),
+             qPrintable("a new window differs:\n" + window.describe(model)));
 
     ActionSource source(seed);
-    Coverage coverage;
+    std::vector<State> coverage;
     qint64 memoryAtFirstCheckpoint = -1;
     QElapsedTimer timer;
     timer.start();
 
     for (qint64 i = 0; i < actionCount; ++i) {
+        const EntryModel before = model;
         const Action action = source.next(model);
-        const bool resultWasOnShow = model.justCalculated;
         model.apply(action);
         window.perform(action);
-        coverage.note(action, resultWasOnShow, model);
-
-        const QString difference = window.differenceFrom(model);
-        if (!difference.isEmpty()) {
-            qInfo().noquote() << QStringLiteral(
-                                         "Divergence with seed %1 at action %2 (counted from "
-                                         "0), %3; model and window now show:\n%4")
-                                         .arg(seed)
+        if (!window.agreesWith(model)) {
+            qInfo().noquote() << QStringLiteral("Divergence at action %1 (counted from 0), %2; "
+                                                "model and window show:\n%3")
                                          .arg(i)
                                          .arg(EntryModel::actionName(action),
                                               window.describe(model));
-
-            // The sequence is not kept during the run; the same seed gives it again.
-            QList<Action> actions;
-            ActionSource again(seed);
-            EntryModel replayModel(darkAtStart);
-            for (qint64 j = 0; j <= i; ++j) {
-                actions.append(again.next(replayModel));
-                replayModel.apply(actions.last());
-            }
-            Shrinker shrinker(clicking, shrinkSeconds);
-            const QList<Action> shortest = shrinker.shrink(actions);
-
-            WindowUnderTest fresh(clicking, true);
-            EntryModel freshModel(fresh.darkModeChecked());
-            for (Action a : shortest) {
-                freshModel.apply(a);
-                fresh.perform(a);
-            }
-            const QString state = fresh.differenceFrom(freshModel).isEmpty()
-                    ? QStringLiteral("  (no divergence on a shown window clicked this way)\n") +
-                            fresh.describe(freshModel)
-                    : fresh.describe(freshModel);
-            qInfo().noquote() << QStringLiteral("Shortest reproducing sequence (%1 actions, "
-                                                "%2 replays%3), from a new window:\n  %4\n"
-                                                "after which model and window show:\n%5")
-                                         .arg(shortest.size())
-                                         .arg(shrinker.replayCount())
-                                         .arg(shrinker.stoppedEarly()
-                                                      ? QStringLiteral(
-                                                                ", stopped at the time limit")
-                                                      : QString(),
-                                              sequenceText(shortest), state);
-            QFAIL(qPrintable(QStringLiteral("window and model differ (seed %1): %2")
-                                     .arg(seed)
-                                     .arg(sequenceText(shortest))));
+            QFAIL(qPrintable(shortestReproduction(i, darkAtStart)));
         }
+        std::vector<State> states = statesOf(before, action, model);
+        for (size_t k = 0; k < coverage.size(); ++k)
+            states[k].reached |= coverage[k].reached;
+        coverage = std::move(states);
 
         const qint64 done = i + 1;
         if (done % 1000 == 0)
             flushEvents();
         if (done == FirstMemoryCheckpoint || done == SecondMemoryCheckpoint) {
-            flushEvents();
             const qint64 resident = residentBytes();
             qInfo("resident memory after %lld actions: %lld kB (%lld s)", done, resident / 1024,
                   timer.elapsed() / 1000);
@@ -696,13 +577,40 @@ void TestEntryModel::windowFollowsModel()
             }
         }
     }
+    qInfo("%lld actions in %lld ms", actionCount, timer.elapsed());
 
-    qInfo("%lld actions in %lld ms; results on show after %lld, unit switches with a result "
-          "%lld, negative texts %lld, \"-0.00\" %lld, \"inf\" %lld, Dark Mode toggles %lld, "
-          "longest text %lld characters",
-          actionCount, timer.elapsed(), coverage.resultsOnShow, coverage.unitSwitchesWithResult,
-          coverage.negativeTexts, coverage.negativeZeroTexts, coverage.infinityTexts,
-          coverage.darkModeToggles, qint64(coverage.longestText));
+    QStringList missed;
+    for (const State &state : coverage) {
+        if (!state.reached)
+            missed.append(QString::fromLatin1(state.name));
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable("the walk never reached: " + missed.join("; ")));
+}
+
+// The sequence is not kept during the run: the seed gives it again.
+QString TestEntryModel::shortestReproduction(qint64 divergence, bool darkAtStart) const
+{
+    QList<Action> actions;
+    ActionSource again(seed);
+    EntryModel model(darkAtStart);
+    for (qint64 j = 0; j <= divergence; ++j) {
+        actions.append(again.next(model));
+        model.apply(actions.last());
+    }
+    const QList<Action> shortest = shrink(actions, QDeadlineTimer(ShrinkSeconds * 1000));
+    QString state;
+    const bool reproduced = firstDivergence(shortest, &state) >= 0;
+    qInfo().noquote() << QStringLiteral("Shortest sequence found (%1 actions), from a new "
+                                        "window%2:\n  %3\nafter which model and window show:\n%4")
+                                 .arg(shortest.size())
+                                 .arg(reproduced
+                                              ? QString()
+                                              : QStringLiteral(" (it diverges only clicked as the "
+                                                               "run clicked, on a shown window)"),
+                                      sequenceText(shortest), state);
+    return QStringLiteral("window and model differ (seed %1): %2")
+            .arg(seed)
+            .arg(sequenceText(shortest));
 }
 
 PELLIDOR_TEST_MAIN(TestEntryModel)
