@@ -14,10 +14,33 @@ int advanceAt(const QString &text, QFont font, int pixelSize)
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
+// The figure cut at the right, with the ellipsis, to fit `room` at the smallest size.
+FittedFigure shortenedAtSmallestSize(const QString &figure, QFont font, int room)
+{
+    font.setPixelSize(SmallestFigurePixelSize);
+    QString shortened = QFontMetrics(font).elidedText(figure, Qt::ElideRight, room);
+    // Even where not one digit fits, the ellipsis still says that something is there.
+    if (shortened.isEmpty())
+        shortened = QString(Ellipsis);
+    return {SmallestFigurePixelSize, shortened};
+}
+
+// Far more characters than any row can show at the smallest size. A unit switch can make
+// figures of hundreds of digits; only their start is ever measured.
+constexpr int MeasuredStartLength = 64;
+
 } // namespace
 
 FittedFigure fitFigure(const QString &figure, const QFont &font, int room)
 {
+    // A start that is too wide even at the smallest size settles it: so is the whole figure,
+    // and the shortened figure is the same whether the start or the whole is cut.
+    if (figure.size() > MeasuredStartLength) {
+        const QString start = figure.left(MeasuredStartLength);
+        if (advanceAt(start, font, SmallestFigurePixelSize) > room)
+            return shortenedAtSmallestSize(start, font, room);
+    }
+
     const int ownSize = font.pixelSize();
     const int ownAdvance = advanceAt(figure, font, ownSize);
     // A figure shortened before keeps the smallest size when it is fitted again (after a change
@@ -46,11 +69,5 @@ FittedFigure fitFigure(const QString &figure, const QFont &font, int room)
         }
     }
 
-    QFont smallest = font;
-    smallest.setPixelSize(SmallestFigurePixelSize);
-    QString shortened = QFontMetrics(smallest).elidedText(figure, Qt::ElideRight, room);
-    // Even where not one digit fits, the ellipsis still says that something is there.
-    if (shortened.isEmpty())
-        shortened = QString(Ellipsis);
-    return {SmallestFigurePixelSize, shortened};
+    return shortenedAtSmallestSize(figure, font, room);
 }
