@@ -17,8 +17,6 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 // The window cannot be resized, so each row of the display card has a fixed width.
@@ -199,19 +197,25 @@ void MainWindow::showResultFigures(const QString &first, const QString &second)
 void MainWindow::showFigure(QLabel *valueLabel, const QLabel *captionLabel, int ownPixelSize,
                             const QString &figure)
 {
+    // Until the theme has styled the card nothing is measured: the window's first figures
+    // are all "0", and applyTheme fits them once the sheets are set.
+    if (valueLabel->styleSheet().isEmpty()) {
+        valueLabel->setText(figure);
+        return;
+    }
     QFont font = valueLabel->font();
     font.setPixelSize(ownPixelSize);
     const FittedFigure fitted = fitFigure(figure, font, figureRoom(captionLabel));
-    // Until the theme has styled the card there is no sheet to amend, and the figures are
-    // fitted again once it has.
-    if (!valueLabel->styleSheet().isEmpty()) {
+    // A figure drawn smaller keeps the height of its row, so that nothing below it moves; that
+    // minimum height is also what marks a label whose sheet carries a smaller size. A figure
+    // at its own size on a label without one, the every-day case, leaves the sheet alone.
+    const bool drawnSmaller = fitted.pixelSize != ownPixelSize;
+    if (drawnSmaller || valueLabel->minimumHeight() > 0) {
         const QString sheet = figureSheet(valueLabel, fitted.pixelSize, ownPixelSize);
         if (valueLabel->styleSheet() != sheet)
             valueLabel->setStyleSheet(sheet);
+        valueLabel->setMinimumHeight(drawnSmaller ? QFontMetrics(font).height() : 0);
     }
-    // A figure drawn smaller keeps the height of its row, so that nothing below it moves.
-    valueLabel->setMinimumHeight(fitted.pixelSize == ownPixelSize ? 0
-                                                                  : QFontMetrics(font).height());
     valueLabel->setText(fitted.text);
 }
 
@@ -220,13 +224,11 @@ int MainWindow::figureRoom(const QLabel *captionLabel) const
     const QMargins outer = centralWidget()->layout()->contentsMargins();
     const QMargins card = displayCard->layout()->contentsMargins();
     const int rowWidth = WindowWidth - outer.left() - outer.right() - card.left() - card.right();
-    // The caption keeps its whole text in the font its sheet gives it, and never less than its
-    // minimum width; the figure may take the rest of the row, less the spacing that the rows
-    // take from the card.
+    // The caption keeps its whole text in the font its sheet gives it (a label's size hint is
+    // never below its minimum width); the figure may take the rest of the row, less the
+    // spacing that the rows take from the card.
     captionLabel->ensurePolished();
-    const int captionWidth =
-            std::max(captionLabel->sizeHint().width(), captionLabel->minimumWidth());
-    return rowWidth - captionWidth - displayCard->layout()->spacing();
+    return rowWidth - captionLabel->sizeHint().width() - displayCard->layout()->spacing();
 }
 
 void MainWindow::showHelp()

@@ -49,7 +49,7 @@ def paeth(a, b, c):
 
 
 def unfilter(data, width, height):
-    """The raw rows of a non-interlaced image, each filter undone (PNG specification, 9.2)."""
+    """The raw rows of a non-interlaced image, with each row's filter undone."""
     stride = width * BYTES_PER_PIXEL
     bpp = BYTES_PER_PIXEL
     rows = []
